@@ -1,0 +1,64 @@
+// Replaces defined texts and the built-in symbols in a line about to be
+// written.
+#ifndef MARLOVEN_DEFINES_SUBSTITUTION_H_
+#define MARLOVEN_DEFINES_SUBSTITUTION_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace marloven {
+
+class DefineList;
+
+/// The run-wide texts that built-in symbols stand for.
+struct BuiltinTexts {
+  std::string DateText;         // {DateDDMMYY}
+  std::string TimeText;         // {Time}
+  std::string TimeVersionText;  // {TimeVersion}
+  std::string OutputPath;       // {__OFILE__}, upper case
+  std::string OutputBaseName;   // {__ofile__}
+  std::string BuiltAtText;      // {BuiltAt}
+  std::string InputPath;        // {__IFILE__}, upper case
+};
+
+/// What a line's built-in symbols refer to besides the run-wide texts.
+struct LinePlace {
+  std::string_view path;       // the current file's located path, upper case
+  std::string_view base_name;  // its base name
+  long line_number;            // the line's number within that file
+  long output_line;            // the number the line will have in the output
+};
+
+/// Rewrites lines in place. Holds a work area reused from line to line.
+class Substituter {
+ public:
+  /// `max_line` bounds the length a line may grow to by replacements.
+  explicit Substituter(size_t max_line) : max_line_(max_line) {}
+
+  /// Replaces every occurrence of `find` (non-empty) in *line by
+  /// `replacement`, left to right without overlap; text that a replacement
+  /// inserted is not searched again. Returns the count, or -1 (leaving
+  /// *line unchanged) when the result would be longer than the bound.
+  long ReplaceAll(std::string* line, std::string_view find, std::string_view replacement);
+
+  /// Applies every active definition of `defines` in creation order, each to
+  /// the result of the earlier ones, counting its hits; then the built-in
+  /// symbols. Returns false when the line would outgrow the bound.
+  bool ApplySubstitutions(std::string* line, DefineList& defines, const BuiltinTexts& texts,
+                          const LinePlace& place);
+
+ private:
+  bool ApplyBuiltins(std::string* line, const BuiltinTexts& texts, const LinePlace& place);
+
+  size_t max_line_;
+  std::string work_;
+};
+
+/// The program's version text.
+inline constexpr std::string_view kProgramVersion = "97.305";
+
+}  // namespace marloven
+
+#endif  // MARLOVEN_DEFINES_SUBSTITUTION_H_

@@ -1,0 +1,178 @@
+#include "defines/substitution.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "defines/define_list.h"
+#include "platform/console.h"
+
+namespace marloven {
+namespace {
+
+struct ReplaceCase {
+  const char* name;
+  const char* line;
+  const char* find;
+  const char* replacement;
+  const char* expected;
+  long count;
+};
+
+constexpr ReplaceCase kReplaceCases[] = {
+    {"InsideWordAndLiteral", "xNAMEx 'NAME'", "NAME", "v", "xvx 'v'", 2},
+    {"CaseSensitive", "name Name NAME", "NAME", "v", "name Name v", 1},
+    {"NonOverlapping", "aaa", "aa", "b", "ba", 1},
+    {"ReplacementNotRescanned", "a", "a", "aa", "aa", 1},
+    {"NotFound", "hello", "xyz", "v", "hello", 0},
+    {"WholeLine", "ab", "ab", "", "", 1},
+};
+
+class ReplaceAllTest : public testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(ReplaceAllTest, Replaces) {
+  const ReplaceCase& c = GetParam();
+  Substituter substituter(1 << 20);
+  std::string line = c.line;
+  EXPECT_EQ(substituter.ReplaceAll(&line, c.find, c.replacement), c.count);
+  EXPECT_EQ(line, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Defines, ReplaceAllTest, testing::ValuesIn(kReplaceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReplaceAllTest, RefusesToGrowPastBound) {
+  Substituter substituter(10);
+  std::string line = "aaaa";
+  EXPECT_EQ(substituter.ReplaceAll(&line, "a", "xyz"), -1);
+  EXPECT_EQ(line, "aaaa");
+  EXPECT_EQ(substituter.ReplaceAll(&line, "aa", "xyz"), 2);
+  EXPECT_EQ(line, "xyzxyz");
+}
+
+BuiltinTexts SampleTexts() {
+  BuiltinTexts t;
+  t.DateText = "22/12/126";
+  t.TimeText = "10:55a";
+  t.TimeVersionText = "221226.1055";
+  t.OutputPath = "OUT/PROG.CMD";
+  t.OutputBaseName = "PROG.CMD";
+  t.BuiltAtText = "Tue Dec 22 2026 10:55:33AM";
+  t.InputPath = "MAIN.RXS";
+  return t;
+}
+
+TEST(ApplySubstitutionsTest, BuiltinSymbols) {
+  StringConsole console;
+  DefineList defines;
+  Substituter substituter(1 << 20);
+  const BuiltinTexts texts = SampleTexts();
+  const LinePlace place{"LIB/UTIL.RXS", "UTIL.RXS", 12, 40};
+  std::string line =
+      "{DateDDMMYY}|{Time}|{TimeVersion}|{__FILE__}|{__file__}|{__LINE__}|{__OFILE__}|"
+      "{__ofile__}|{__OLINE__}|{BuiltAt}|{MarlovenVersion}|{__IFILE__}|{__line__}";
+  ASSERT_TRUE(substituter.ApplySubstitutions(&line, defines, texts, place));
+  EXPECT_EQ(line,
+            "22/12/126|10:55a|221226.1055|LIB/UTIL.RXS|UTIL.RXS|12|OUT/PROG.CMD|PROG.CMD|40|"
+            "Tue Dec 22 2026 10:55:33AM|97.305|MAIN.RXS|{__line__}");
+}
+
+TEST(ApplySubstitutionsTest, DefinitionOrderDecidesChains) {
+  StringConsole console;
+  const BuiltinTexts texts = SampleTexts();
+  const LinePlace place{"F", "F", 7, 9};
+  {
+    // A made first, its value holding B: B's turn comes later.
+    DefineList defines;
+    Substituter substituter(1 << 20);
+    ASSERT_TRUE(defines.AddDefine("A", "<B>", console));
+    ASSERT_TRUE(defines.AddDefine("B", "bee {__LINE__}", console));
+    std::string line = "A A";
+    ASSERT_TRUE(substituter.ApplySubstitutions(&line, defines, texts, place));
+    EXPECT_EQ(line, "<bee 7> <bee 7>");
+    EXPECT_EQ(defines.head()->Hits, 2);
+    EXPECT_EQ(defines.head()->Next->Hits, 2);
+  }
+  {
+    // B made first: when A brings B in, B's turn is over.
+    DefineList defines;
+    Substituter substituter(1 << 20);
+    ASSERT_TRUE(defines.AddDefine("B", "bee", console));
+    ASSERT_TRUE(defines.AddDefine("A", "<B>", console));
+    std::string line = "A";
+    ASSERT_TRUE(substituter.ApplySubstitutions(&line, defines, texts, place));
+    EXPECT_EQ(line, "<B>");
+    EXPECT_EQ(defines.head()->Hits, 0);
+  }
+  {
+    // A definition named like a built-in symbol replaces it first.
+    DefineList defines;
+    Substituter substituter(1 << 20);
+    ASSERT_TRUE(defines.AddDefine("{__LINE__}", "mine", console));
+    std::string line = "{__LINE__}";
+    ASSERT_TRUE(substituter.ApplySubstitutions(&line, defines, texts, place));
+    EXPECT_EQ(line, "mine");
+  }
+}
+
+// Every active definition tried in creation order, each on the result of
+// the earlier ones, then the built-in symbols: the algorithm written out
+// literally, to check the indexed version against.
+std::string LiteralApply(std::string line, DefineList& defines, const BuiltinTexts& texts,
+                         const LinePlace& place, std::vector<int64_t>* hits) {
+  Substituter plain(1 << 24);
+  for (DefineEntry* e = defines.head(); e != nullptr; e = e->Next) {
+    hits->push_back(e->Active ? plain.ReplaceAll(&line, e->name(), e->value()) : 0);
+  }
+  DefineList none;
+  plain.ApplySubstitutions(&line, none, texts, place);
+  return line;
+}
+
+TEST(ApplySubstitutionsTest, MatchesLiteralAlgorithmOnRandomDefinitions) {
+  std::mt19937 random(2026);
+  const BuiltinTexts texts = SampleTexts();
+  const LinePlace place{"F.RXS", "F.RXS", 3, 11};
+  const char alphabet[] = "abAB{}_ ";
+  auto random_text = [&](int min, int max) {
+    std::string text;
+    int length = min + static_cast<int>(random() % (max - min + 1));
+    for (int i = 0; i < length; ++i) text += alphabet[random() % (sizeof alphabet - 1)];
+    return text;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    StringConsole console;
+    DefineList defines;
+    Substituter substituter(1 << 24);
+    const int operations = 1 + static_cast<int>(random() % 12);
+    for (int i = 0; i < operations; ++i) {
+      std::string name = random_text(1, 3);
+      if (random() % 5 == 0) {
+        defines.RetireDefine(name);
+      } else {
+        std::string value = random() % 7 == 0 ? "{__LINE__}" : random_text(0, 4);
+        if (value.empty()) value = "_";
+        ASSERT_TRUE(defines.AddDefine(name, value, console));
+      }
+    }
+    for (int l = 0; l < 5; ++l) {
+      const std::string line = random_text(0, 16);
+      std::vector<int64_t> before;
+      for (DefineEntry* e = defines.head(); e != nullptr; e = e->Next) before.push_back(e->Hits);
+      std::vector<int64_t> literal_hits;
+      const std::string expected = LiteralApply(line, defines, texts, place, &literal_hits);
+      std::string fast = line;
+      ASSERT_TRUE(substituter.ApplySubstitutions(&fast, defines, texts, place));
+      ASSERT_EQ(fast, expected) << "line [" << line << "] round " << round;
+      size_t i = 0;
+      for (DefineEntry* e = defines.head(); e != nullptr; e = e->Next, ++i) {
+        ASSERT_EQ(e->Hits - before[i], literal_hits[i]) << "entry " << e->Name;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace marloven

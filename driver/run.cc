@@ -1,0 +1,132 @@
+#include "driver/run.h"
+
+#include <string>
+
+#include "driver/build_stamps.h"
+#include "driver/run_summary.h"
+#include "driver/syntax_check.h"
+#include "driver/usage.h"
+#include "platform/clock.h"
+#include "platform/exit_codes.h"
+#include "platform/file_io.h"
+#include "source/file_processor.h"
+#include "source/run_state.h"
+#include "text/keyword_table.h"
+
+namespace marloven {
+namespace {
+
+constexpr KeywordEntry kOptionTable[] = {
+    {"$LeaveComments", 0x4C43, 'I'},
+    {"$LeaveIndents", 0x4C49, 'I'},
+    {"$LeaveBlankLines", 0x4C20, 'I'},
+    {"$WarningOnSussText", 0x5753, 'I'},
+    {nullptr, 0, 'I'},
+};
+
+// Turns off the switch an option names; returns false for anything else.
+bool ApplyOption(RunOptions& options, const std::string& argument) {
+  switch (LookupKeyword(argument, kOptionTable)) {
+    case 0x4C43: options.RemoveComments = false; return true;
+    case 0x4C49: options.RemoveIndents = false; return true;
+    case 0x4C20: options.RemoveBlankLines = false; return true;
+    case 0x5753: options.DieOnSussText = false; return true;
+    default: return false;
+  }
+}
+
+void WriteHeader(RunState& run, OutputFile& out) {
+  out.Write("/*\n * MARLOVEN VERSION: " + std::string(kProgramVersion) +
+            "\n * BUILT AT        : " + run.texts.BuiltAtText +
+            "\n * SOURCE          : " + run.texts.InputPath +
+            "\n * DESTINATION     : " + run.texts.OutputPath + "\n */\n\n");
+  for (int i = 0; i < 7; ++i) CountOutputLine(run, kOwnLine, 0);
+}
+
+// Refuses an output that is the main input itself, before anything is
+// opened or emptied.
+int CheckOutputIsNotInput(RunState& run, const std::string& input_name) {
+  FileId input_id, output_id;
+  const std::string input = FindSourceFile(input_name, run.search_paths);
+  if (StatPath(input, &input_id) == PathKind::kMissing) return 0;
+  if (StatPath(run.output_open_path, &output_id) == PathKind::kMissing) return 0;
+  if (!input_id.SameFileAs(output_id)) return 0;
+  run.console.ErrF("ERROR: The output file \"%s\" is the input file \"%s\"\a\a\n\n",
+                   run.texts.OutputPath.c_str(), UpperCase(input).c_str());
+  return kExitCannotOpen;
+}
+
+// Closes the output after a run; returns 0 or the write-error exit code.
+int CloseOutput(RunState& run, OutputFile& out) {
+  if (run.faults.fail_output_close) out.FailCloseForTesting();
+  bool ok = out.Flush() && out.Close();
+  if (ok) return 0;
+  run.console.ErrF("ERROR: Write error on file \"%s\"\a\a\n\n", run.texts.OutputPath.c_str());
+  return kExitWriteError;
+}
+
+}  // namespace
+
+RunEnvironment ReadRunEnvironment() {
+  RunEnvironment env;
+  env.marloven = GetEnvironment("MARLOVEN", nullptr);
+  env.include = GetEnvironment("INCLUDE", nullptr);
+  env.source_date_epoch = GetEnvironment("SOURCE_DATE_EPOCH", nullptr);
+  env.dependencies_output = GetEnvironment("DEPENDENCIES_OUTPUT", nullptr);
+  return env;
+}
+
+int RunMarloven(RunState& run, const std::vector<std::string>& args, const RunEnvironment& env) {
+  int64_t start_time = CurrentTime();
+  Console& console = run.console;
+  PrintBanner(console);
+  if (args.size() < 2) return ShowUsage(console, "Not enough parameters");
+  for (size_t i = 2; i < args.size(); ++i) {
+    if (!ApplyOption(run.options, args[i])) {
+      return ShowUsage(console, "Invalid parameter of \"" + args[i] + "\" specified.");
+    }
+  }
+  if (!env.source_date_epoch.empty()) {
+    if (!ParseSourceDateEpoch(env.source_date_epoch, &start_time)) {
+      console.ErrF("ERROR: SOURCE_DATE_EPOCH must be a number of seconds from 0 to "
+                   "253402300799, not \"%s\"\a\a\n\n",
+                   env.source_date_epoch.c_str());
+      return kExitUsage;
+    }
+    run.has_source_date_epoch = true;
+    run.source_date_epoch = start_time;
+  }
+  run.search_paths = SearchPaths{env.marloven, env.include};
+  run.texts.DateText = kDatePlaceholder;
+  run.texts.TimeText = kTimePlaceholder;
+  run.texts.TimeVersionText = kTimeVersionPlaceholder;
+  MakeBuildStamps(run, start_time);
+
+  const std::string& input_name = args[0];
+  run.output_open_path = args[1];
+  run.texts.OutputPath = UpperCase(args[1]);
+  run.texts.OutputBaseName = std::string(BaseName(run.texts.OutputPath));
+  if (int code = CheckOutputIsNotInput(run, input_name)) return code;
+
+  OutputFile out;
+  std::string error;
+  if (!out.Open(run.output_open_path, &error)) {
+    console.ErrF("ERROR: Can open the output file \"%s\"\a\a\n\n", run.texts.OutputPath.c_str());
+    return kExitCannotOpen;
+  }
+  run.output_id = out.id();
+  run.texts.InputPath = UpperCase(FindSourceFile(input_name, run.search_paths));
+  run.texts.BuiltAtText = FormatTime(start_time, run.has_source_date_epoch, kStampFormat, 49);
+  WriteHeader(run, out);
+
+  if (int code = ProcessFile(run, input_name, out, nullptr)) {
+    // The output keeps every line written before the stop.
+    out.Close();
+    return code;
+  }
+  PrintRunSummary(run, run.TotalLinesRead);
+  if (int code = CloseOutput(run, out)) return code;
+  return RunSyntaxCheck(run);
+}
+
+}  // namespace marloven

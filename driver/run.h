@@ -1,0 +1,29 @@
+// A whole run of the tool, from the command line to the exit code.
+#ifndef MARLOVEN_DRIVER_RUN_H_
+#define MARLOVEN_DRIVER_RUN_H_
+
+#include <string>
+#include <vector>
+
+namespace marloven {
+
+struct RunState;
+
+/// The environment variables a run reads.
+struct RunEnvironment {
+  std::string marloven;              // MARLOVEN
+  std::string include;               // INCLUDE
+  std::string source_date_epoch;     // SOURCE_DATE_EPOCH; empty counts as unset
+  std::string dependencies_output;   // DEPENDENCIES_OUTPUT; empty counts as unset
+};
+
+/// The environment of this process.
+RunEnvironment ReadRunEnvironment();
+
+/// Runs the tool on `args` (the arguments after the program name) and
+/// returns the exit code. All console text goes through run.console.
+int RunMarloven(RunState& run, const std::vector<std::string>& args, const RunEnvironment& env);
+
+}  // namespace marloven
+
+#endif  // MARLOVEN_DRIVER_RUN_H_

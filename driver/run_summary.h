@@ -1,0 +1,21 @@
+// The summary printed at the end of a run.
+#ifndef MARLOVEN_DRIVER_RUN_SUMMARY_H_
+#define MARLOVEN_DRIVER_RUN_SUMMARY_H_
+
+#include <string>
+#include <string_view>
+
+namespace marloven {
+
+struct RunState;
+
+/// Lists every definition that replaced something, with its count, then
+/// the totals of changes and lines read.
+void PrintRunSummary(RunState& run, long total_lines);
+
+/// `digits` with a comma between groups of three digits from the right.
+std::string GroupThousands(std::string_view digits);
+
+}  // namespace marloven
+
+#endif  // MARLOVEN_DRIVER_RUN_SUMMARY_H_

@@ -1,0 +1,68 @@
+#include "platform/console.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace marloven {
+namespace {
+
+std::string FormatV(const char* format, va_list args) {
+  char small[512];
+  va_list copy;
+  va_copy(copy, args);
+  int n = std::vsnprintf(small, sizeof small, format, copy);
+  va_end(copy);
+  if (n < 0) return std::string();
+  if (static_cast<size_t>(n) < sizeof small) return std::string(small, n);
+  std::string big(static_cast<size_t>(n) + 1, '\0');
+  std::vsnprintf(big.data(), big.size(), format, args);
+  big.resize(static_cast<size_t>(n));
+  return big;
+}
+
+}  // namespace
+
+void Console::OutF(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = FormatV(format, args);
+  va_end(args);
+  Out(text);
+}
+
+void Console::ErrF(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = FormatV(format, args);
+  va_end(args);
+  Err(text);
+}
+
+void StdConsole::Out(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void StdConsole::Err(std::string_view text) {
+  // Standard error is unbuffered, so its lines may not overtake lines
+  // of standard output that are still in the buffer.
+  std::fflush(stdout);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+void StdConsole::Flush() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+}
+
+int StdConsole::ReadChar() {
+  int c = std::getchar();
+  return c == EOF ? -1 : c;
+}
+
+int StringConsole::ReadChar() {
+  if (input_pos_ >= input_.size()) return -1;
+  return static_cast<unsigned char>(input_[input_pos_++]);
+}
+
+}  // namespace marloven

@@ -1,0 +1,139 @@
+// Files: status queries, a source reader with the line conventions of a
+// DOS-style text stream, and a buffered output writer that ends lines in
+// CR LF.
+#ifndef MARLOVEN_PLATFORM_FILE_IO_H_
+#define MARLOVEN_PLATFORM_FILE_IO_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace marloven {
+
+/// Identity of a file on this system (device and inode).
+struct FileId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool valid = false;
+  bool SameFileAs(const FileId& other) const {
+    return valid && other.valid && device == other.device && inode == other.inode;
+  }
+};
+
+enum class PathKind { kMissing, kDirectory, kOther };
+
+/// Returns what `path` names (following links) and, when it exists, fills
+/// *id with its identity.
+PathKind StatPath(const std::string& path, FileId* id);
+
+/// The platform's text for error number `error_number`.
+std::string ErrorText(int error_number);
+
+/// The platform's text for signal number `signal_number`.
+std::string SignalText(int signal_number);
+
+/// The value of environment variable `name`; *present tells whether it is set.
+std::string GetEnvironment(const char* name, bool* present);
+
+/// `path` made absolute against the current directory (no links resolved).
+std::string MakeAbsolutePath(const std::string& path);
+
+/// Reads a source file line by line as a text stream does: CR LF is read as
+/// LF, a lone CR is an ordinary character, and a Ctrl-Z that is the very
+/// last byte of the file is not read. Lines are returned whole.
+class InputFile {
+ public:
+  InputFile() = default;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile() { Close(); }
+
+  /// Opens `path`. Only regular files are accepted, so that a FIFO or a
+  /// device can never block the run. On failure returns false and fills
+  /// *error with the platform's text of the reason.
+  bool Open(const std::string& path, std::string* error);
+
+  /// Reads the next line into *line without its line end. Returns false at
+  /// the end of the file or on a read error (see error()).
+  bool ReadLine(std::string* line);
+
+  /// True once a read has failed.
+  bool error() const { return error_; }
+
+  FileId id() const { return id_; }
+
+  /// Fills *seconds with the last-access time (the last-write time where
+  /// the file system records no access time). On failure returns false and
+  /// fills *error.
+  bool AccessTime(int64_t* seconds, std::string* error) const;
+
+  void Close();
+
+  /// Makes the read of line `line_number` (counting from 1) fail, to test
+  /// the handling of read errors. 0 turns it off.
+  void FailReadOfLine(long line_number) { fail_read_of_line_ = line_number; }
+
+ private:
+  bool Fill();
+
+  int fd_ = -1;
+  FileId id_;
+  std::vector<char> buffer_;
+  size_t begin_ = 0;
+  size_t end_ = 0;
+  bool eof_ = false;
+  bool error_ = false;
+  long lines_returned_ = 0;
+  long fail_read_of_line_ = 0;
+};
+
+/// A buffered output file. Every line feed written is stored as CR LF.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+
+  /// Creates or empties `path`. On failure returns false and fills *error.
+  bool Open(const std::string& path, std::string* error);
+
+  /// Writes `text`, each line feed as CR LF.
+  void Write(std::string_view text);
+
+  /// Writes `text` and a line end.
+  void WriteLine(std::string_view text) {
+    Write(text);
+    Write("\n");
+  }
+
+  /// Writes the buffer to the file; returns false (and sets the error flag)
+  /// when that fails.
+  bool Flush();
+
+  /// Flushes and closes the file; returns false when either fails.
+  bool Close();
+
+  /// True once a write has failed.
+  bool error() const { return error_; }
+
+  FileId id() const { return id_; }
+  bool is_open() const { return fd_ >= 0; }
+
+  /// Makes Close() report a failure, to test its handling.
+  void FailCloseForTesting() { fail_close_ = true; }
+
+ private:
+  void Append(const char* data, size_t size);
+
+  int fd_ = -1;
+  FileId id_;
+  std::string buffer_;
+  bool error_ = false;
+  bool fail_close_ = false;
+};
+
+}  // namespace marloven
+
+#endif  // MARLOVEN_PLATFORM_FILE_IO_H_

@@ -1,0 +1,232 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/file_io.h"
+
+namespace marloven {
+namespace {
+
+constexpr size_t kReadChunk = 1 << 16;
+constexpr size_t kWriteBuffer = 1 << 16;
+constexpr char kCtrlZ = 0x1A;
+
+FileId IdOf(const struct stat& st) {
+  FileId id;
+  id.device = static_cast<uint64_t>(st.st_dev);
+  id.inode = static_cast<uint64_t>(st.st_ino);
+  id.valid = true;
+  return id;
+}
+
+}  // namespace
+
+PathKind StatPath(const std::string& path, FileId* id) {
+  struct stat st;
+  if (path.empty() || stat(path.c_str(), &st) != 0) return PathKind::kMissing;
+  if (id) *id = IdOf(st);
+  return S_ISDIR(st.st_mode) ? PathKind::kDirectory : PathKind::kOther;
+}
+
+std::string ErrorText(int error_number) { return std::strerror(error_number); }
+
+std::string SignalText(int signal_number) {
+  const char* text = strsignal(signal_number);
+  return text ? text : "unknown signal";
+}
+
+std::string GetEnvironment(const char* name, bool* present) {
+  const char* value = std::getenv(name);
+  if (present) *present = value != nullptr;
+  return value ? value : "";
+}
+
+std::string MakeAbsolutePath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  std::string cwd(256, '\0');
+  while (getcwd(cwd.data(), cwd.size()) == nullptr) {
+    if (errno != ERANGE) return path;
+    cwd.resize(cwd.size() * 2);
+  }
+  cwd.resize(std::strlen(cwd.c_str()));
+  if (cwd.empty() || cwd.back() != '/') cwd += '/';
+  return cwd + path;
+}
+
+bool InputFile::Open(const std::string& path, std::string* error) {
+  Close();
+  if (path.empty()) {
+    *error = ErrorText(ENOENT);
+    return false;
+  }
+  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; such
+  // files are refused below anyway.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *error = ErrorText(errno);
+    return false;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    *error = ErrorText(errno);
+    close(fd);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *error = S_ISDIR(st.st_mode) ? ErrorText(EISDIR) : "Not a regular file";
+    close(fd);
+    return false;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  fd_ = fd;
+  id_ = IdOf(st);
+  buffer_.resize(kReadChunk);
+  begin_ = end_ = 0;
+  eof_ = error_ = false;
+  lines_returned_ = 0;
+  return true;
+}
+
+bool InputFile::Fill() {
+  if (begin_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  if (buffer_.size() - end_ < kReadChunk / 2) buffer_.resize(buffer_.size() * 2);
+  for (;;) {
+    ssize_t n = read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    if (n > 0) {
+      end_ += static_cast<size_t>(n);
+      return true;
+    }
+    if (n == 0) {
+      eof_ = true;
+      return false;
+    }
+    if (errno != EINTR) {
+      error_ = true;
+      return false;
+    }
+  }
+}
+
+bool InputFile::ReadLine(std::string* line) {
+  if (fd_ < 0 || error_) return false;
+  if (fail_read_of_line_ > 0 && lines_returned_ + 1 == fail_read_of_line_) {
+    error_ = true;
+    return false;
+  }
+  size_t scanned = begin_;
+  for (;;) {
+    const char* start = buffer_.data() + scanned;
+    const char* lf = static_cast<const char*>(std::memchr(start, '\n', end_ - scanned));
+    if (lf) {
+      size_t stop = static_cast<size_t>(lf - buffer_.data());
+      size_t length = stop - begin_;
+      if (length > 0 && buffer_[stop - 1] == '\r') --length;
+      line->assign(buffer_.data() + begin_, length);
+      begin_ = stop + 1;
+      ++lines_returned_;
+      return true;
+    }
+    size_t consumed = end_ - begin_;
+    if (eof_ || !Fill()) break;
+    scanned = begin_ + consumed;
+  }
+  if (error_) return false;
+  // The end of the file: what is left is a last line without a line end,
+  // less a final Ctrl-Z.
+  if (end_ > begin_ && buffer_[end_ - 1] == kCtrlZ) --end_;
+  if (end_ == begin_) return false;
+  line->assign(buffer_.data() + begin_, end_ - begin_);
+  begin_ = end_;
+  ++lines_returned_;
+  return true;
+}
+
+bool InputFile::AccessTime(int64_t* seconds, std::string* error) const {
+  struct stat st;
+  if (fstat(fd_, &st) != 0) {
+    *error = ErrorText(errno);
+    return false;
+  }
+  *seconds = static_cast<int64_t>(st.st_atime);
+  return true;
+}
+
+void InputFile::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  std::vector<char>().swap(buffer_);
+}
+
+OutputFile::~OutputFile() { Close(); }
+
+bool OutputFile::Open(const std::string& path, std::string* error) {
+  int fd = path.empty() ? -1 : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *error = ErrorText(path.empty() ? ENOENT : errno);
+    return false;
+  }
+  struct stat st;
+  if (fstat(fd, &st) == 0) id_ = IdOf(st);
+  fd_ = fd;
+  error_ = false;
+  buffer_.clear();
+  buffer_.reserve(kWriteBuffer + 1024);
+  return true;
+}
+
+void OutputFile::Append(const char* data, size_t size) {
+  buffer_.append(data, size);
+  if (buffer_.size() >= kWriteBuffer) Flush();
+}
+
+void OutputFile::Write(std::string_view text) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    if (!lf) {
+      Append(p, static_cast<size_t>(end - p));
+      return;
+    }
+    buffer_.append(p, static_cast<size_t>(lf - p));
+    Append("\r\n", 2);
+    p = lf + 1;
+  }
+}
+
+bool OutputFile::Flush() {
+  if (fd_ < 0) return false;
+  size_t done = 0;
+  while (done < buffer_.size() && !error_) {
+    ssize_t n = write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      error_ = true;
+    }
+  }
+  // Like a C stream, data that could not be written is dropped.
+  buffer_.clear();
+  return !error_;
+}
+
+bool OutputFile::Close() {
+  if (fd_ < 0) return true;
+  bool ok = Flush();
+  if (close(fd_) != 0) ok = false;
+  fd_ = -1;
+  if (fail_close_) ok = false;
+  return ok;
+}
+
+}  // namespace marloven

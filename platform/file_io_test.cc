@@ -1,0 +1,142 @@
+#include "platform/file_io.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace marloven {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileIoTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("marloven_io_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  std::vector<std::string> ReadAll(const std::string& path) {
+    InputFile in;
+    std::string error;
+    EXPECT_TRUE(in.Open(path, &error)) << error;
+    std::vector<std::string> lines;
+    std::string line;
+    while (in.ReadLine(&line)) lines.push_back(line);
+    EXPECT_FALSE(in.error());
+    return lines;
+  }
+
+  fs::path dir_;
+};
+
+struct StreamCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+TEST_F(FileIoTest, ReadsLikeATextStream) {
+  const StreamCase cases[] = {
+      {"Empty", "", {}},
+      {"LfLines", "a\nb\n", {"a", "b"}},
+      {"CrLfLines", "a\r\nb\r\n", {"a", "b"}},
+      {"LoneCrIsACharacter", "a\rb\n", {"a\rb"}},
+      {"CrCrLf", "a\r\r\n", {"a\r"}},
+      {"NoFinalLineEnd", "a\nlast", {"a", "last"}},
+      {"FinalCtrlZDropped", "a\n\x1A", {"a"}},
+      {"FinalCtrlZAfterText", "a\x1A", {"a"}},
+      {"InnerCtrlZKept", "a\x1A\nb\n", {"a\x1A", "b"}},
+      {"OnlyCtrlZ", "\x1A", {}},
+      {"TwoCtrlZ", "\x1A\x1A", {"\x1A"}},
+      {"NulKept", std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+      {"BlankLines", "\n\n", {"", ""}},
+  };
+  for (const StreamCase& c : cases) {
+    EXPECT_EQ(ReadAll(Write(c.name, c.bytes)), c.lines) << c.name;
+  }
+}
+
+TEST_F(FileIoTest, LongLinesAreReadWhole) {
+  std::string big(3 << 20, 'x');
+  std::vector<std::string> lines = ReadAll(Write("big", "a\n" + big + "\r\nb"));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], big);
+  EXPECT_EQ(lines[2], "b");
+}
+
+TEST_F(FileIoTest, RefusesWhatIsNoRegularFile) {
+  InputFile in;
+  std::string error;
+  EXPECT_FALSE(in.Open(dir_.string(), &error));
+  EXPECT_EQ(error, ErrorText(EISDIR));
+  std::string fifo = (dir_ / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(in.Open(fifo, &error));  // must not wait for a writer
+  EXPECT_EQ(error, "Not a regular file");
+  EXPECT_FALSE(in.Open("/dev/null", &error));
+  EXPECT_FALSE(in.Open((dir_ / "missing").string(), &error));
+  EXPECT_EQ(error, ErrorText(ENOENT));
+  EXPECT_FALSE(in.Open("", &error));
+}
+
+TEST_F(FileIoTest, InjectedReadFailure) {
+  InputFile in;
+  std::string error;
+  ASSERT_TRUE(in.Open(Write("three", "1\n2\n3\n"), &error));
+  in.FailReadOfLine(2);
+  std::string line;
+  EXPECT_TRUE(in.ReadLine(&line));
+  EXPECT_FALSE(in.ReadLine(&line));
+  EXPECT_TRUE(in.error());
+}
+
+TEST_F(FileIoTest, OutputEndsLinesInCrLf) {
+  std::string path = (dir_ / "out").string();
+  OutputFile out;
+  std::string error;
+  ASSERT_TRUE(out.Open(path, &error));
+  out.Write("/*\n * a\n");
+  out.WriteLine("x\ry");
+  out.Write(std::string(200000, 'z'));
+  ASSERT_TRUE(out.Close());
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, "/*\r\n * a\r\nx\ry\r\n" + std::string(200000, 'z'));
+}
+
+TEST_F(FileIoTest, WriteErrorIsSticky) {
+  OutputFile out;
+  std::string error;
+  ASSERT_TRUE(out.Open("/dev/full", &error));
+  out.WriteLine("text");
+  EXPECT_FALSE(out.Flush());
+  EXPECT_TRUE(out.error());
+  EXPECT_FALSE(out.Close());
+}
+
+TEST_F(FileIoTest, StatPathKinds) {
+  FileId a, b;
+  EXPECT_EQ(StatPath(Write("f", "x"), &a), PathKind::kOther);
+  EXPECT_EQ(StatPath((dir_ / "." / "f").string(), &b), PathKind::kOther);
+  EXPECT_TRUE(a.SameFileAs(b));
+  EXPECT_EQ(StatPath(dir_.string(), nullptr), PathKind::kDirectory);
+  EXPECT_EQ(StatPath((dir_ / "none").string(), nullptr), PathKind::kMissing);
+  EXPECT_EQ(StatPath("", nullptr), PathKind::kMissing);
+}
+
+}  // namespace
+}  // namespace marloven

@@ -1,0 +1,88 @@
+#include "source/directives.h"
+
+#include <string>
+
+#include "platform/exit_codes.h"
+#include "platform/file_io.h"
+#include "source/file_processor.h"
+#include "source/run_state.h"
+#include "text/keyword_table.h"
+#include "text/white_space.h"
+#include "text/word_scanner.h"
+
+namespace marloven {
+namespace {
+
+constexpr int kDefineCode = 0x2344;
+constexpr int kIncludeCode = 0x2349;
+
+constexpr KeywordEntry kCommandTable[] = {
+    {"#define", kDefineCode, 'I'},
+    {"#include", kIncludeCode, 'I'},
+    {nullptr, 0, 'I'},
+};
+
+void WriteMarker(RunState& run, OutputFile& out, const char* format, std::string_view path,
+                 long line_number) {
+  std::string marker = "/* @ ";
+  marker += format;
+  marker.append(path);
+  marker += ", LINE: ";
+  marker += std::to_string(line_number);
+  marker += " */\n";
+  out.Write(marker);
+  CountOutputLine(run, kOwnLine, 0);
+}
+
+int HandleInclude(RunState& run, std::string_view line, size_t cursor, std::string_view path,
+                  long line_number, OutputFile& out) {
+  // A failed scan leaves the name empty, which then cannot be opened.
+  std::string file;
+  GetWord(&file, kWordMaxLen, line, &cursor);
+  WriteMarker(run, out, "FILE>: ", path, line_number);
+  IncludeSite site{path, line_number};
+  if (int code = ProcessFile(run, file, out, &site)) return code;
+  run.console.Out("Processing: ");
+  run.console.Out(path);
+  run.console.Out("\n");
+  WriteMarker(run, out, "FILE<: ", path, line_number);
+  return 0;
+}
+
+}  // namespace
+
+int HandleDefine(RunState& run, std::string_view line, size_t cursor, std::string_view path,
+                 long line_number) {
+  std::string name;
+  GetWord(&name, kWordMaxLen, line, &cursor);
+  if (name.empty()) {
+    run.console.ErrF("ERROR: %.*s(%ld): Incorrectly formatted #define\a\n",
+                     static_cast<int>(path.size()), path.data(), line_number);
+    return kExitBadDefine;
+  }
+  std::string_view value = line.substr(SkipWhiteSpace(line, cursor));
+  if (value.empty()) {
+    run.define_list.RetireDefine(name);
+    return 0;
+  }
+  return run.define_list.AddDefine(name, value, run.console) ? 0 : kExitNoMemory;
+}
+
+int HandleDirective(RunState& run, std::string_view line, size_t first, std::string_view path,
+                    long line_number, OutputFile& out) {
+  size_t cursor = first;
+  std::string word;
+  GetWord(&word, kWordMaxLen, line, &cursor);
+  switch (LookupKeyword(word, kCommandTable)) {
+    case kDefineCode:
+      return HandleDefine(run, line, cursor, path, line_number);
+    case kIncludeCode:
+      return HandleInclude(run, line, cursor, path, line_number, out);
+    default:
+      run.console.ErrF("Unknown #command on line %ld of file %.*s\n", line_number,
+                       static_cast<int>(path.size()), path.data());
+      return kExitUnknownDirective;
+  }
+}
+
+}  // namespace marloven

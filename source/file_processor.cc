@@ -1,0 +1,158 @@
+#include "source/file_processor.h"
+
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/exit_codes.h"
+#include "platform/file_io.h"
+#include "source/directives.h"
+#include "source/line_cleanup.h"
+#include "source/run_state.h"
+#include "source/suss_check.h"
+#include "text/white_space.h"
+
+namespace marloven {
+namespace {
+
+constexpr const char* kFileTimeFormat = "%a %b %d %Y %I:%M:%S%p";
+
+// The access time of the open file for its START FILE marker, or the text
+// of the error that kept it from being read.
+std::string FileTimeText(const RunState& run, const InputFile& in) {
+  int64_t seconds;
+  std::string error;
+  if (!in.AccessTime(&seconds, &error)) return error;
+  if (run.has_source_date_epoch && seconds > run.source_date_epoch) {
+    seconds = run.source_date_epoch;
+  }
+  return FormatTime(seconds, run.has_source_date_epoch, kFileTimeFormat, 199);
+}
+
+// Refuses to open a file that would make the run read its own output or
+// recurse without end. Returns 0 or the exit code after the message.
+int CheckInclude(RunState& run, const FileId& id, const std::string& path,
+                 const IncludeSite& site) {
+  const int path_size = static_cast<int>(path.size());
+  const int site_size = static_cast<int>(site.path.size());
+  if (id.SameFileAs(run.output_id)) {
+    run.console.ErrF("ERROR: \"%.*s\" is the output file; it cannot be included (\"%.*s\", line %ld)\a\a\n\n",
+                     path_size, path.data(), site_size, site.path.data(), site.line);
+    return kExitCannotOpen;
+  }
+  for (const IncludeFrame& frame : run.include_chain) {
+    if (id.SameFileAs(frame.id)) {
+      run.console.ErrF(
+          "ERROR: Include cycle: \"%.*s\" is already being processed (included from \"%.*s\", line %ld)\a\a\n\n",
+          path_size, path.data(), site_size, site.path.data(), site.line);
+      return kExitIncludeNesting;
+    }
+  }
+  if (run.include_chain.size() > kMaxIncludeDepth) {
+    run.console.ErrF(
+        "ERROR: Includes nested more than %zu deep at \"%.*s\" (included from \"%.*s\", line %ld)\a\a\n\n",
+        kMaxIncludeDepth, path_size, path.data(), site_size, site.path.data(), site.line);
+    return kExitIncludeNesting;
+  }
+  return 0;
+}
+
+// Everything a file's lines need to know about the file.
+struct SourceFile {
+  std::string path;  // located, upper case
+  std::string_view base_name;
+  uint32_t map_index;
+};
+
+// Cleans, classifies and writes one line read from `file`.
+int ProcessLine(RunState& run, std::string& line, const SourceFile& file, long line_number,
+                OutputFile& out) {
+  const RunOptions& options = run.options;
+  size_t first = SkipWhiteSpace(line);
+  if (first == line.size()) {
+    if (options.RemoveBlankLines) return 0;
+    CountOutputLine(run, file.map_index, line_number);
+    out.Write("\n");
+    return 0;
+  }
+  if (line[first] == ';') return 0;
+  if (line[first] == '#') return HandleDirective(run, line, first, file.path, line_number, out);
+
+  if (options.RemoveComments) RemoveInlineComments(&line);
+  first = SkipWhiteSpace(line);
+  if (first == line.size() || line[first] == ';') return 0;
+  CountOutputLine(run, file.map_index, line_number);
+  LinePlace place{file.path, file.base_name, line_number, run.OutputLineCount};
+  if (!run.substituter.ApplySubstitutions(&line, run.define_list, run.texts, place)) {
+    run.console.ErrF("ERROR: %s(%ld): replacements make the line longer than %zu bytes\a\n",
+                     file.path.c_str(), line_number, run.max_line_length);
+    return kExitNoMemory;
+  }
+  std::string_view text(line);
+  if (options.RemoveIndents) text.remove_prefix(SkipWhiteSpace(text));
+  out.WriteLine(text);
+  int code = CheckSussText(run, line_number, text);
+  return options.DieOnSussText ? code : 0;
+}
+
+}  // namespace
+
+void CountOutputLine(RunState& run, uint32_t file, long line) {
+  ++run.OutputLineCount;
+  if (file == kOwnLine) {
+    run.line_map.RecordOwn();
+  } else {
+    run.line_map.RecordSource(file, line);
+  }
+}
+
+int ProcessFile(RunState& run, std::string_view name, OutputFile& out, const IncludeSite* site) {
+  const std::string open_path = FindSourceFile(name, run.search_paths);
+  SourceFile file;
+  file.path = UpperCase(open_path);
+  file.base_name = BaseName(file.path);
+
+  InputFile in;
+  std::string error;
+  if (!in.Open(open_path, &error)) {
+    run.console.ErrF("ERROR: Can open the input file \"%s\" (%s)\a\a\n\n", file.path.c_str(),
+                     error.c_str());
+    return kExitCannotOpen;
+  }
+  if (site != nullptr) {
+    if (int code = CheckInclude(run, in.id(), file.path, *site)) return code;
+  }
+  if (!run.faults.fail_read_path.empty() && run.faults.fail_read_path == open_path) {
+    in.FailReadOfLine(run.faults.fail_read_line);
+  }
+  if (run.opened_set.insert(open_path).second) run.opened_files.push_back(open_path);
+  run.include_chain.push_back(IncludeFrame{in.id()});
+
+  run.console.Out("Processing: " + file.path + "\n");
+  out.Write("/* @ START FILE: " + file.path + " (" + FileTimeText(run, in) + ") */\n");
+  CountOutputLine(run, kOwnLine, 0);
+  file.map_index = run.line_map.AddFile(file.path);
+
+  std::string line;
+  long line_number = 0;
+  while (in.ReadLine(&line)) {
+    // A zero byte ends the line's text.
+    if (size_t nul = line.find('\0'); nul != std::string::npos) line.resize(nul);
+    CutAndTrimRight(&line, kRemarkMarker);
+    ++line_number;
+    if (int code = ProcessLine(run, line, file, line_number, out)) return code;
+  }
+  if (in.error()) {
+    run.console.ErrF("ERROR: Read error on line %ld of \"%s\"\a\a\n\n", line_number + 1,
+                     file.path.c_str());
+    return kExitReadError;
+  }
+  in.Close();
+  run.include_chain.pop_back();
+  out.Write("/* @ END   FILE: " + file.path + " (processed " + std::to_string(line_number) +
+            " lines) */\n");
+  CountOutputLine(run, kOwnLine, 0);
+  run.TotalLinesRead += line_number;
+  return 0;
+}
+
+}  // namespace marloven

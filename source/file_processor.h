@@ -1,0 +1,33 @@
+// Turns one source file into output lines, recursively through #include.
+#ifndef MARLOVEN_SOURCE_FILE_PROCESSOR_H_
+#define MARLOVEN_SOURCE_FILE_PROCESSOR_H_
+
+#include <cstdint>
+#include <string_view>
+
+namespace marloven {
+
+class OutputFile;
+struct RunState;
+
+/// Where an #include was written: the including file and line.
+struct IncludeSite {
+  std::string_view path;  // located, upper case
+  long line;
+};
+
+/// Locates `name`, writes its START FILE marker, its surviving lines (with
+/// included files in place of #include lines) and its END FILE marker to
+/// `out`. `site` is null for the main file. Returns 0, or the exit code of
+/// the condition that ends the run after its message has been written.
+int ProcessFile(RunState& run, std::string_view name, OutputFile& out, const IncludeSite* site);
+
+/// Counts one more line written to the output and records where it came
+/// from (`file` kOwnLine for the tool's own lines).
+void CountOutputLine(RunState& run, uint32_t file, long line);
+
+inline constexpr uint32_t kOwnLine = UINT32_MAX;
+
+}  // namespace marloven
+
+#endif  // MARLOVEN_SOURCE_FILE_PROCESSOR_H_

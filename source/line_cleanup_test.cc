@@ -1,0 +1,112 @@
+#include "source/line_cleanup.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "text/white_space.h"
+
+namespace marloven {
+namespace {
+
+struct CleanupCase {
+  const char* name;
+  const char* input;
+  const char* expected;
+};
+
+constexpr CleanupCase kCutCases[] = {
+    {"NoMarker", "say 1   ", "say 1"},
+    {"MarkerCutsRest", "x = 1   ;; set x", "x = 1"},
+    {"LeadingMarker", ";;all remark", ""},
+    {"OnlyWhiteSpace", " \t \r", ""},
+    {"CrLfEnd", "x = 1\r\n", "x = 1"},
+    {"FirstMarkerWins", "a;;b;;c", "a"},
+    {"SingleSemicolonKept", "a; b;", "a; b;"},
+    {"MarkerInsideLiteral", "say 'a;;b'", "say 'a"},
+    {"FormFeedKept", "a\f", "a\f"},
+    {"Empty", "", ""},
+};
+
+constexpr CleanupCase kCommentCases[] = {
+    {"TrailingComment", "x = 1   /* one */", "x = 1"},
+    {"TwoComments", "a /* 1 */ b /* 2 */ c", "a  b  c"},
+    {"UnclosedLeftAlone", "a /* open", "a /* open"},
+    {"StarOfOpenerIsNotCloser", "a /*/ b", "a /*/ b"},
+    {"SlashAfterOpenerThenCloser", "a /*/ b */c", "a c"},
+    {"NestedLosesThroughFirstCloser", "a /* x /* y */ z */ w", "a  z */ w"},
+    {"InsideLiteral", "say '/* hi */'", "say ''"},
+    {"JoinedSemicolonsCut", "a ;/* c */; b", "a"},
+    {"OnlyComment", "  /* all */  ", ""},
+    {"NoComment", "say 1  ", "say 1  "},
+    {"JoinedOpener", "a //*x*/* b */ c", "a  c"},
+    {"AdjacentComments", "/*a*//*b*/x", "x"},
+};
+
+class CutTest : public testing::TestWithParam<CleanupCase> {};
+class CommentTest : public testing::TestWithParam<CleanupCase> {};
+
+TEST_P(CutTest, Cuts) {
+  std::string text = GetParam().input;
+  CutAndTrimRight(&text, kRemarkMarker);
+  EXPECT_EQ(text, GetParam().expected);
+}
+
+TEST_P(CommentTest, Removes) {
+  std::string text = GetParam().input;
+  RemoveInlineComments(&text);
+  EXPECT_EQ(text, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Source, CutTest, testing::ValuesIn(kCutCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Source, CommentTest, testing::ValuesIn(kCommentCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CutAndTrimRightTest, WithoutMarkerOnlyTrims) {
+  std::string text = "a;; b  \n";
+  CutAndTrimRight(&text, "");
+  EXPECT_EQ(text, "a;; b");
+}
+
+TEST(SkipWhiteSpaceTest, FindsFirstOtherCharacter) {
+  EXPECT_EQ(SkipWhiteSpace(""), 0u);
+  EXPECT_EQ(SkipWhiteSpace(" \t "), 3u);
+  EXPECT_EQ(SkipWhiteSpace(" \t\r\nx"), 4u);
+  EXPECT_EQ(SkipWhiteSpace("\fx"), 0u);
+}
+
+// The comment removal restarts from the start of the line after every
+// removal; this is that algorithm written out literally, to check the
+// one-pass version against.
+void LiteralRemoveInlineComments(std::string* text) {
+  bool removed = false;
+  for (;;) {
+    size_t open = text->find("/*");
+    if (open == std::string::npos) break;
+    size_t close = text->find("*/", open + 2);
+    if (close == std::string::npos) break;
+    text->erase(open, close + 2 - open);
+    removed = true;
+  }
+  if (removed) CutAndTrimRight(text, kRemarkMarker);
+}
+
+TEST(RemoveInlineCommentsTest, MatchesLiteralAlgorithmOnRandomLines) {
+  std::mt19937 random(12345);
+  const char alphabet[] = {'/', '*', ' ', 'a', ';', '\t'};
+  for (int round = 0; round < 200000; ++round) {
+    std::string line;
+    const int length = static_cast<int>(random() % 24);
+    for (int i = 0; i < length; ++i) line += alphabet[random() % sizeof alphabet];
+    std::string fast = line;
+    std::string literal = line;
+    RemoveInlineComments(&fast);
+    LiteralRemoveInlineComments(&literal);
+    ASSERT_EQ(fast, literal) << "input: [" << line << "]";
+  }
+}
+
+}  // namespace
+}  // namespace marloven

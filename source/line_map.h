@@ -1,0 +1,54 @@
+// A compact record of where each output line came from, so that an error
+// the interpreter reports in the output can be shown in the user's source.
+#ifndef MARLOVEN_SOURCE_LINE_MAP_H_
+#define MARLOVEN_SOURCE_LINE_MAP_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace marloven {
+
+/// Output lines are grouped into runs from one file; within a run, each
+/// line costs one byte (the step of its source line number) in most cases.
+class LineMap {
+ public:
+  /// Registers a source file under the path shown for it; returns its number.
+  uint32_t AddFile(std::string shown_path);
+
+  /// The next output line came from line `line` of file `file`.
+  void RecordSource(uint32_t file, long line);
+
+  /// The next output line is the tool's own (header or marker).
+  void RecordOwn();
+
+  /// Looks up output line `output_line` (from 1). Returns false for the
+  /// tool's own lines and for lines not recorded.
+  bool Lookup(long output_line, std::string* shown_path, long* line) const;
+
+  /// Number of output lines recorded.
+  long lines() const { return lines_; }
+
+  /// Bytes held, for measurements.
+  size_t MemoryUsed() const;
+
+ private:
+  static constexpr uint32_t kOwn = UINT32_MAX;
+  struct Run {
+    long first_output_line;
+    long first_source_line;
+    long last_source_line;
+    size_t step_offset;
+    uint32_t file;
+  };
+  void PushStep(unsigned long step);
+
+  std::vector<std::string> files_;
+  std::vector<Run> runs_;
+  std::vector<uint8_t> steps_;
+  long lines_ = 0;
+};
+
+}  // namespace marloven
+
+#endif  // MARLOVEN_SOURCE_LINE_MAP_H_

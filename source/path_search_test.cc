@@ -1,0 +1,88 @@
+#include "source/path_search.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace marloven {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(SplitPathListTest, SplitsAtBothSeparatorsAndSkipsEmpty) {
+  auto parts = SplitPathList(";a:b;;c:");
+  ASSERT_EQ(parts.size(), 3u);
+  EXPECT_EQ(parts[0], "a");
+  EXPECT_EQ(parts[1], "b");
+  EXPECT_EQ(parts[2], "c");
+  EXPECT_TRUE(SplitPathList("").empty());
+}
+
+TEST(BaseNameTest, TakesTextAfterLastSeparator) {
+  EXPECT_EQ(BaseName("C:\\DIR\\FILE.CMD"), "FILE.CMD");
+  EXPECT_EQ(BaseName("dir/sub/file.cmd"), "file.cmd");
+  EXPECT_EQ(BaseName("dir\\sub/file"), "file");
+  EXPECT_EQ(BaseName("plain"), "plain");
+  EXPECT_EQ(BaseName("dir/"), "");
+}
+
+TEST(UpperCaseTest, FoldsAsciiOnly) {
+  EXPECT_EQ(UpperCase("abc/Xyz.rxs\xe4"), "ABC/XYZ.RXS\xe4");
+}
+
+class FindSourceFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() /
+            ("marloven_search_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    for (const char* dir : {"first", "second", "third/", "third/sub", "dironly/lib.rxs"}) {
+      fs::create_directories(root_ / dir);
+    }
+    Touch("second/lib.rxs");
+    Touch("third/lib.rxs");
+    Touch("third/only.rxs");
+    Touch("third/sub/deep.rxs");
+    Touch("here.rxs");
+    old_cwd_ = fs::current_path();
+    fs::current_path(root_);
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd_);
+    fs::remove_all(root_);
+  }
+  void Touch(const std::string& name) { std::ofstream(root_ / name) << "x\n"; }
+
+  fs::path root_;
+  fs::path old_cwd_;
+};
+
+TEST_F(FindSourceFileTest, SearchOrder) {
+  const SearchPaths paths{"missing;dironly:first;second", "third/"};
+  struct Case {
+    const char* name;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"here.rxs", "here.rxs"},            // the current directory first
+      {"lib.rxs", "second/lib.rxs"},       // MARLOVEN before INCLUDE; a directory is no file
+      {"only.rxs", "third/only.rxs"},      // no doubled "/"
+      {"sub/deep.rxs", "third/sub/deep.rxs"},
+      {"nowhere.rxs", "nowhere.rxs"},      // unchanged when not found
+      {"", ""},                            // an empty name is never found
+      {"first", "first"},                  // a directory is not found
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindSourceFile(c.name, paths), c.expected) << c.name;
+}
+
+TEST_F(FindSourceFileTest, AbsoluteNameIsNotSearched) {
+  const SearchPaths paths{"second", ""};
+  EXPECT_EQ(FindSourceFile("/lib.rxs", paths), "/lib.rxs");
+  const std::string absolute = (root_ / "here.rxs").string();
+  EXPECT_EQ(FindSourceFile(absolute, paths), absolute);
+}
+
+}  // namespace
+}  // namespace marloven

@@ -1,0 +1,32 @@
+#include "source/suss_check.h"
+
+#include <algorithm>
+
+#include "platform/exit_codes.h"
+#include "source/run_state.h"
+#include "text/white_space.h"
+
+namespace marloven {
+
+int CheckSussText(RunState& run, long line_number, std::string_view text) {
+  const char* pattern = nullptr;
+  const char* hint = nullptr;
+  if (text.find("&&") != std::string_view::npos) {
+    pattern = "&&";
+    hint = "'&' for boolean and";
+  }
+  // When a line holds both, "!=" is the one reported.
+  if (text.find("!=") != std::string_view::npos) {
+    pattern = "!=";
+    hint = "'<>' or '\\=' etc";
+  }
+  if (pattern == nullptr) return 0;
+  std::string_view excerpt = text.substr(SkipWhiteSpace(text));
+  excerpt = excerpt.substr(0, std::min<size_t>(excerpt.size(), 60));
+  const char* severity = run.options.DieOnSussText ? "ERROR  " : "WARNING";
+  run.console.ErrF("%-7.7s: '%s' used in line %ld (did you mean %s?)\n         '%.*s'\n", severity,
+                   pattern, line_number, hint, static_cast<int>(excerpt.size()), excerpt.data());
+  return kExitSussText;
+}
+
+}  // namespace marloven
