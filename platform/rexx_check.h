@@ -25,8 +25,9 @@
 // IF without its END) names the program's last line. The detail text may
 // itself hold a line feed when it quotes the offending token (e.g.
 // `found "` LF `"` for a clause ending where a symbol was expected). Lines
-// count from 1 and CR LF counts as one line end. When the program file
-// cannot be read, Regina prints nothing and the rc is -3.
+// count from 1 and CR LF counts as one line end. When the program file does
+// not exist, Regina prints nothing and the rc is -3; a directory is taken
+// for an empty program and accepted.
 #ifndef MARLOVEN_PLATFORM_REXX_CHECK_H_
 #define MARLOVEN_PLATFORM_REXX_CHECK_H_
 

@@ -1,0 +1,17 @@
+/*
+ * MARLOVEN VERSION: 97.305
+ * BUILT AT        : Wed Dec 31 2025 11:59:00PM
+ * SOURCE          : MAIN.RXS
+ * DESTINATION     : BUILD/PROG.CMD
+ */
+
+/* @ START FILE: MAIN.RXS (Wed Dec 31 2025 11:59:00PM) */
+say "9"
+say "31/12/125|11:59p|3112125.2359|Wed Dec 31 2025 11:59:00PM|97.305"
+say "MAIN.RXS|MAIN.RXS|3|BUILD/PROG.CMD|PROG.CMD|11|MAIN.RXS"
+/* @ FILE>: MAIN.RXS, LINE: 4 */
+/* @ START FILE: PART.RXS (Wed Dec 31 2025 11:59:00PM) */
+say "PART.RXS|PART.RXS|3|14|MAIN.RXS"
+/* @ END   FILE: PART.RXS (processed 3 lines) */
+/* @ FILE<: MAIN.RXS, LINE: 4 */
+/* @ END   FILE: MAIN.RXS (processed 4 lines) */
