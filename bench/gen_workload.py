@@ -33,6 +33,11 @@ are definitions, or a plain variable VAR_Knnnnn_ of the same length when
 there are none.  Slots are given to the names round-robin over a fixed
 shuffled order, so every name is used about slots/N times.
 
+rxs/ also holds main_early_error.rxs: the same main file with one line of
+invalid REXX right after the definitions, so that marloven still writes the
+whole output but the REXX interpreter's syntax check afterwards stops at
+once; timing both shows what the check costs.
+
 A manifest.json in the output directory records the parameters and the
 expected counts (code lines, slots, markers) for the sanity checks.
 """
@@ -45,6 +50,11 @@ import random
 import sys
 
 GENERATOR_VERSION = 1
+
+# A line that is no valid REXX (an unclosed parenthesis), for the variant of
+# the main file whose syntax check fails at its first lines.
+EARLY_ERROR_LINE = "say (1 + 2"
+EARLY_ERROR_MAIN = "main_early_error.rxs"
 
 # Words for remarks and comments.  No identifier used as a definition name,
 # no quotes, no '#', no "??", no ";;" and none of "&&" / "!=".
@@ -428,6 +438,16 @@ def main(argv=None):
             "dir": variant, "main": file_name(variant, "main"), "files": names,
             "bytes": total_bytes, "lines": total_lines,
         }
+        if variant == "rxs":
+            # The same program with a REXX syntax error right after the
+            # definitions: marloven writes the whole output all the same,
+            # but the interpreter's check stops at once.
+            text = render(variant, files["main"], values, width, [0])
+            head, sep, tail = text.partition('#include "defs.rxh"\n')
+            assert sep, "main has no definitions include"
+            with open(os.path.join(vdir, EARLY_ERROR_MAIN), "w") as f:
+                f.write(head + sep + EARLY_ERROR_LINE + "\n" + tail)
+            manifest["variants"][variant]["main_early_error"] = EARLY_ERROR_MAIN
 
     n_includes = sum(len(v) for v in children.values())
     manifest["expected"] = {

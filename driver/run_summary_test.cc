@@ -1,0 +1,52 @@
+#include "driver/run_summary.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "source/run_state.h"
+
+namespace marloven {
+namespace {
+
+TEST(GroupThousandsTest, GroupsFromTheRight) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"0", "0"},         {"7", "7"},         {"999", "999"},
+      {"1000", "1,000"},  {"12345", "12,345"}, {"1234567", "1,234,567"},
+      {"2147483647", "2,147,483,647"},
+  };
+  for (const auto& [digits, grouped] : cases) EXPECT_EQ(GroupThousands(digits), grouped);
+}
+
+TEST(PrintRunSummaryTest, NoChangesUsesLinesForm) {
+  StringConsole console;
+  RunState run(console);
+  ASSERT_TRUE(run.define_list.AddDefine("UNUSED", "x", console));
+  PrintRunSummary(run, 1234);
+  EXPECT_EQ(console.out(), "\n1,234 lines processed.\n\n");
+}
+
+TEST(PrintRunSummaryTest, ListsEveryEntryThatReplacedSomething) {
+  StringConsole console;
+  RunState run(console);
+  auto& list = run.define_list;
+  ASSERT_TRUE(list.AddDefine("A", "first", console));
+  ASSERT_TRUE(list.AddDefine("UNUSED", "x", console));
+  ASSERT_TRUE(list.AddDefine("A", "second", console));
+  ASSERT_TRUE(list.AddDefine("A_NAME_LONGER_THAN_TWENTY_FIVE", std::string(50, 'v'), console));
+  list.RetireDefine("A");
+  DefineEntry* e = list.head();
+  e->Hits = 2;                    // retired, still listed
+  e->Next->Next->Hits = 1000;     // retired by the undefine
+  e->Next->Next->Next->Hits = 5;
+  PrintRunSummary(run, 1000000);
+  EXPECT_EQ(console.out(),
+            "CHANGES\n~~~~~~~\n"
+            "   2 x A                         --> first\n"
+            "1000 x A                         --> second\n"
+            "   5 x A_NAME_LONGER_THAN_TWENTY --> " + std::string(40, 'v') + "\n"
+            "\n"
+            "1,007 #define changes made in the 1,000,000 lines processed.\n\n");
+}
+
+}  // namespace
+}  // namespace marloven

@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# Times marloven against cat, GNU cpp and GNU m4 on the same generated
+# workload, for several numbers of #define lines, and prints a markdown
+# report (median wall time, ratios, peak RSS).
+#
+# Usage: bench/run_bench.sh [MARLOVEN] [options]
+#   MARLOVEN            the marloven binary (default: build/driver/marloven
+#                       in the repository this script belongs to)
+#   --runs K            counted runs per tool and N (default 5, interleaved)
+#   --warmup W          uncounted runs first (default 1)
+#   --lines L           lines of code files in the workload (default 1000000)
+#   --defines "N ..."   numbers of definitions (default "0 100 1000 10000")
+#   --seed S            generator seed (default 1)
+#   --workdir DIR       where workloads (kept as a cache) and outputs go
+#                       (default ${TMPDIR:-/tmp}/marloven-bench-$UID)
+#   --output FILE       also write the markdown report to FILE
+#   --marloven-option O pass option O to marloven (repeatable)
+#   --no-early          do not time marloven on the input whose REXX check
+#                       fails at the top
+#
+# Nothing here asserts a time: the targets are printed next to the figures.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(cd "$here/.." && pwd)
+
+marloven="$repo/build/driver/marloven"
+runs=5
+warmup=1
+lines=1000000
+defines="0 100 1000 10000"
+seed=1
+workdir="${TMPDIR:-/tmp}/marloven-bench-$(id -u)"
+output=""
+early=1
+ml_opts=()
+
+die() { echo "run_bench.sh: $*" >&2; exit 2; }
+
+positional=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --runs) runs=${2:?}; shift 2 ;;
+    --warmup) warmup=${2:?}; shift 2 ;;
+    --lines) lines=${2:?}; shift 2 ;;
+    --defines) defines=${2:?}; shift 2 ;;
+    --seed) seed=${2:?}; shift 2 ;;
+    --workdir) workdir=${2:?}; shift 2 ;;
+    --output) output=${2:?}; shift 2 ;;
+    --marloven-option) ml_opts+=("${2:?}"); shift 2 ;;
+    --no-early) early=0; shift ;;
+    -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+    -*) die "unknown option $1 (see --help)" ;;
+    *)
+      [ $positional -eq 0 ] || die "only one marloven binary may be given"
+      marloven=$1; positional=1; shift ;;
+  esac
+done
+
+command -v python3 >/dev/null || die "python3 is needed"
+mkdir -p "$workdir"
+workdir=$(cd "$workdir" && pwd)
+case "$marloven" in /*) ;; *) marloven="$(pwd)/$marloven" ;; esac
+
+have_marloven=1
+if [ ! -x "$marloven" ]; then
+  have_marloven=0
+  echo "NOTE: no marloven binary at $marloven -- skipping marloven (build it first," >&2
+  echo "      e.g. cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build)." >&2
+fi
+have() { command -v "$1" >/dev/null 2>&1; }
+have cat || die "cat is needed"
+have cpp || echo "NOTE: cpp not installed -- skipping cpp" >&2
+have m4 || echo "NOTE: m4 not installed -- skipping m4" >&2
+
+# Reproducible marloven output; no include path from the caller's
+# environment (every file of the workload is in the working directory).
+export SOURCE_DATE_EPOCH=0
+unset MARLOVEN INCLUDE DEPENDENCIES_OUTPUT || true
+
+quote_args() { local a out=""; for a in "$@"; do out+=" $(printf '%q' "$a")"; done; printf '%s' "$out"; }
+
+round_dirs=()
+for n in $defines; do
+  work="$workdir/work-l$lines-s$seed-n$n"
+  out="$workdir/out-n$n"
+  echo "== N=$n definitions: workload in $work" >&2
+  python3 "$here/gen_workload.py" "$work" --lines "$lines" --defines "$n" --seed "$seed"
+  rm -rf "$out"
+  mkdir -p "$out"
+  cp "$work/manifest.json" "$out/manifest.json"
+
+  files=$(python3 -c 'import json,sys
+for f in json.load(open(sys.argv[1]))["variants"]["rxs"]["files"]: print(f)' "$work/manifest.json")
+  cat_files=$(quote_args $files)
+
+  cmds=()
+  if [ $have_marloven -eq 1 ]; then
+    cmds+=(--cmd marloven "$work/rxs"
+      "$(quote_args "$marloven" main.rxs "$out/marloven.cmd" "${ml_opts[@]+"${ml_opts[@]}"}") >$(printf %q "$out/marloven.stdout") 2>$(printf %q "$out/marloven.stderr")")
+    if [ $early -eq 1 ]; then
+      cmds+=(--cmd marloven-early "$work/rxs"
+        "$(quote_args "$marloven" main_early_error.rxs "$out/marloven-early.cmd" "${ml_opts[@]+"${ml_opts[@]}"}") >$(printf %q "$out/marloven-early.stdout") 2>$(printf %q "$out/marloven-early.stderr")")
+    fi
+  fi
+  cmds+=(--cmd cat "$work/rxs" "cat$cat_files >$(printf %q "$out/cat.out")")
+  if have cpp; then
+    cmds+=(--cmd cpp-trad "$work/cpp"
+      "cpp -P -traditional-cpp main.c -o $(printf %q "$out/cpp-trad.out") 2>$(printf %q "$out/cpp-trad.stderr")")
+    cmds+=(--cmd cpp "$work/cpp"
+      "cpp -P main.c -o $(printf %q "$out/cpp.out") 2>$(printf %q "$out/cpp.stderr")")
+  fi
+  if have m4; then
+    cmds+=(--cmd m4 "$work/m4"
+      "m4 -P main.m4 >$(printf %q "$out/m4.out") 2>$(printf %q "$out/m4.stderr")")
+  fi
+
+  python3 "$here/timeit.py" --runs "$runs" --warmup "$warmup" --json "$out/times.json" "${cmds[@]}" >&2
+
+  # Sanity checks on the last run's outputs.
+  if cmp -s "$out/cat.out" <(cd "$work/rxs" && eval "cat$cat_files"); then :; else
+    echo "WARNING: cat: output differs from the workload files" >&2
+  fi
+  check() { python3 "$here/report.py" check "$work/manifest.json" "$@" >&2; }
+  if [ $have_marloven -eq 1 ]; then
+    check marloven "$out/marloven.cmd" --name marloven
+    [ $early -eq 0 ] || check marloven "$out/marloven-early.cmd" --name marloven-early --extra-code-lines 1
+  fi
+  if have cpp; then
+    check cpp "$out/cpp-trad.out" --name cpp-trad
+    check cpp "$out/cpp.out" --name cpp
+  fi
+  if have m4; then check m4 "$out/m4.out" --name m4; fi
+  for f in "$out"/*.stderr; do
+    case "$f" in *marloven*) continue ;; esac
+    if [ -s "$f" ]; then
+      echo "WARNING: $(basename "$f" .stderr) wrote to stderr:" >&2
+      head -n 5 "$f" | sed 's/^/    /' >&2
+    fi
+  done
+  round_dirs+=("$out")
+done
+
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -n 1 || true)
+title="marloven benchmark, $(date -u +%Y-%m-%d), nproc $(nproc 2>/dev/null || echo '?')${cpu:+, $cpu}"
+report=$(python3 "$here/report.py" table --runs "$runs" --title "$title" "${round_dirs[@]}")
+{
+  echo
+  echo "$report"
+  echo
+  echo "Tools: $( (cpp --version 2>/dev/null || echo 'no cpp') | head -n 1); $( (m4 --version 2>/dev/null || echo 'no m4') | head -n 1)"
+  [ $have_marloven -eq 1 ] && echo "marloven: $marloven" || echo "marloven: not built, skipped"
+} | tee ${output:+"$output"}
