@@ -21,6 +21,10 @@ struct ReplaceCase {
   long count;
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.name; }
+
+
 constexpr ReplaceCase kReplaceCases[] = {
     {"InsideWordAndLiteral", "xNAMEx 'NAME'", "NAME", "v", "xvx 'v'", 2},
     {"CaseSensitive", "name Name NAME", "NAME", "v", "name Name v", 1},

@@ -13,6 +13,10 @@ struct StampCase {
   const char* version;
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const StampCase& c, std::ostream* os) { *os << c.name; }
+
+
 constexpr StampCase kStampCases[] = {
     {"HalfPastMidnight", {1997, 11, 1, 0, 30, 0}, "01/11/97", "00:30a", "011197.0030"},
     {"JustAfterNoon", {1997, 11, 1, 12, 5, 0}, "01/11/97", "12:05p", "011197.1205"},

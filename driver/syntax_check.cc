@@ -55,10 +55,15 @@ int RunSyntaxCheck(RunState& run) {
     console.Err(outcome.messages);
     if (outcome.messages.back() != '\n') console.Err("\n");
   }
+  // The header and the markers are the tool's own lines: they are shown as
+  // lines of the output itself.
+  const long output_line = FindReportedLine(outcome.messages);
   std::string path;
   long source_line;
-  if (run.line_map.Lookup(FindReportedLine(outcome.messages), &path, &source_line)) {
+  if (run.line_map.Lookup(output_line, &path, &source_line)) {
     console.ErrF("    at %s(%ld)\n", path.c_str(), source_line);
+  } else if (output_line > 0 && output_line <= run.line_map.lines()) {
+    console.ErrF("    at %s(%ld)\n", run.texts.OutputPath.c_str(), output_line);
   }
   return kExitCheckFailed;
 }

@@ -16,6 +16,10 @@ struct CleanupCase {
   const char* expected;
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const CleanupCase& c, std::ostream* os) { *os << c.name; }
+
+
 constexpr CleanupCase kCutCases[] = {
     {"NoMarker", "say 1   ", "say 1"},
     {"MarkerCutsRest", "x = 1   ;; set x", "x = 1"},

@@ -19,6 +19,10 @@ struct LookupCase {
   int expected;
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
+
+
 constexpr LookupCase kLookupCases[] = {
     {"Empty", "", KEY_EMPTY},
     {"ExactCase", "#define", 1},

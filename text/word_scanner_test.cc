@@ -15,6 +15,10 @@ struct WordCase {
   size_t cursor;       // expected cursor after the call
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const WordCase& c, std::ostream* os) { *os << c.name; }
+
+
 const WordCase kWordCases[] = {
     {"EmptyText", "", WORD_NONE, "", 0},
     {"BlanksOnly", " \t  ", WORD_NONE, "", 0},

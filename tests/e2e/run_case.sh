@@ -13,7 +13,9 @@
 #   setup     optional shell script run in the work folder before the tool
 #   input/    the tree the tool runs in
 #   expected/ the files the run must leave, compared byte for byte
-#   stdout, stderr, rc   what the run must print and return
+#   stdout, stderr, rc   what the run must print and return (the work
+#                        folder shown as <WORK>)
+#   absent    optional list of files the run must not leave
 set -u
 marloven=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 case_dir=$(cd "$2" && pwd)
@@ -38,6 +40,10 @@ stdin=/dev/null
 
 env -i "${envs[@]}" "$marloven" "${args[@]}" <"$stdin" >"$work/stdout" 2>"$work/stderr"
 echo $? >"$work/rc"
+# The work folder differs from run to run: show it as <WORK>.
+for part in stdout stderr; do
+  sed -i "s|$work/run|<WORK>|g" "$work/$part"
+done
 # Inputs are compared only where the case expects them; drop what it does not.
 if [ -n "${UPDATE:-}" ]; then
   cp "$work/stdout" "$case_dir/stdout"
