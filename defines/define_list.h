@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "defines/name_index.h"
 
@@ -52,11 +53,19 @@ class DefineList {
   /// The active entry named `name`, or null.
   DefineEntry* FindActive(std::string_view name) const;
 
+  /// Appends to *found each active entry above creation number `after`
+  /// whose name starts in `text` at a position in [from, to).
+  void CollectOccurring(std::string_view text, size_t from, size_t to, uint64_t after,
+                        std::vector<DefineEntry*>* found) const {
+    index_.CollectOccurring(text, from, to, after, found);
+  }
+
   /// The active entry of lowest creation number above `after` whose name
   /// occurs in `text`, or null.
-  DefineEntry* FirstOccurring(std::string_view text, uint64_t after) const {
-    return index_.FirstOccurring(text, after);
-  }
+  DefineEntry* FirstOccurring(std::string_view text, uint64_t after) const;
+
+  /// At least the length of the longest active name.
+  size_t longest_name() const { return index_.longest_name(); }
 
   bool has_active() const { return active_count_ > 0; }
 

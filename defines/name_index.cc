@@ -1,5 +1,7 @@
 #include "defines/name_index.h"
 
+#include <cstring>
+
 #include "defines/define_list.h"
 
 namespace marloven {
@@ -19,16 +21,23 @@ inline uint64_t MakeKey(uint32_t node, unsigned char byte) {
 }  // namespace
 
 NameIndex::NameIndex()
-    : terminal_(1, nullptr), keys_(1024, kEmptyKey), values_(1024, kNone), pair_bits_(1024, 0) {}
+    : nodes_(1), keys_(1024, kEmptyKey), values_(1024, kNone), pair_bits_(1024, 0) {}
 
-uint32_t NameIndex::Child(uint32_t node, unsigned char byte) const {
-  if (node == 0) return root_children_[byte];
+uint32_t NameIndex::TableChild(uint32_t node, unsigned char byte) const {
   const uint64_t key = MakeKey(node, byte);
   const size_t mask = keys_.size() - 1;
   for (size_t slot = HashKey(key, mask);; slot = (slot + 1) & mask) {
     if (keys_[slot] == key) return values_[slot];
     if (keys_[slot] == kEmptyKey) return kNone;
   }
+}
+
+inline uint32_t NameIndex::Child(uint32_t node, unsigned char byte) const {
+  if (node == 0) return root_children_[byte];
+  const Node& n = nodes_[node];
+  if (n.sole_byte == byte) return n.sole_child;
+  if (n.sole_byte != kManyChildren) return kNone;
+  return TableChild(node, byte);
 }
 
 void NameIndex::GrowTable() {
@@ -46,15 +55,7 @@ void NameIndex::GrowTable() {
   }
 }
 
-uint32_t NameIndex::AddChild(uint32_t node, unsigned char byte) {
-  uint32_t child = Child(node, byte);
-  if (child != kNone) return child;
-  child = static_cast<uint32_t>(terminal_.size());
-  terminal_.push_back(nullptr);
-  if (node == 0) {
-    root_children_[byte] = child;
-    return child;
-  }
+void NameIndex::StoreInTable(uint32_t node, unsigned char byte, uint32_t child) {
   if ((used_ + 1) * 2 > keys_.size()) GrowTable();
   const uint64_t key = MakeKey(node, byte);
   const size_t mask = keys_.size() - 1;
@@ -63,6 +64,27 @@ uint32_t NameIndex::AddChild(uint32_t node, unsigned char byte) {
   keys_[slot] = key;
   values_[slot] = child;
   ++used_;
+}
+
+uint32_t NameIndex::AddChild(uint32_t node, unsigned char byte) {
+  uint32_t child = Child(node, byte);
+  if (child != kNone) return child;
+  child = static_cast<uint32_t>(nodes_.size());
+  nodes_.emplace_back();
+  Node& parent = nodes_[node];
+  if (node == 0) {
+    root_children_[byte] = child;
+  } else if (parent.sole_byte == kNoChild) {
+    parent.sole_byte = byte;
+    parent.sole_child = child;
+  } else {
+    // A second child: from now on all children of the node are in the table.
+    if (parent.sole_byte != kManyChildren) {
+      StoreInTable(node, static_cast<unsigned char>(parent.sole_byte), parent.sole_child);
+      parent.sole_byte = kManyChildren;
+    }
+    StoreInTable(node, byte, child);
+  }
   return child;
 }
 
@@ -78,8 +100,14 @@ uint32_t NameIndex::FindNode(std::string_view name) const {
 void NameIndex::Insert(std::string_view name, DefineEntry* entry) {
   uint32_t node = 0;
   for (char c : name) node = AddChild(node, static_cast<unsigned char>(c));
-  terminal_[node] = entry;
+  nodes_[node].terminal = entry;
   const auto first = static_cast<unsigned char>(name[0]);
+  if (!starts_[first]) {
+    starts_[first] = true;
+    start_bytes_.push_back(first);
+    many_starts_ = start_bytes_.size() > kFewStarts;
+  }
+  if (name.size() > longest_) longest_ = name.size();
   if (name.size() == 1) {
     single_[first] = true;
   } else {
@@ -90,32 +118,59 @@ void NameIndex::Insert(std::string_view name, DefineEntry* entry) {
 
 void NameIndex::Remove(std::string_view name) {
   uint32_t node = FindNode(name);
-  if (node != kNone) terminal_[node] = nullptr;
+  if (node != kNone) nodes_[node].terminal = nullptr;
 }
 
-DefineEntry* NameIndex::FirstOccurring(std::string_view text, uint64_t after) const {
-  DefineEntry* best = nullptr;
+// Collects the names that start at `start`, whose first byte is known to
+// begin some name.
+inline void NameIndex::WalkFrom(std::string_view text, size_t start, uint64_t after,
+                                std::vector<DefineEntry*>* found) const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const size_t size = text.size();
-  for (size_t start = 0; start < size; ++start) {
-    const unsigned char first = bytes[start];
-    bool may_match = single_[first];
-    if (!may_match && start + 1 < size) {
-      const size_t pair = (size_t{first} << 8) | bytes[start + 1];
-      may_match = (pair_bits_[pair >> 6] >> (pair & 63)) & 1;
-    }
-    if (!may_match) continue;
-    uint32_t node = 0;
-    for (size_t i = start; i < size; ++i) {
-      node = Child(node, bytes[i]);
-      if (node == kNone) break;
-      DefineEntry* entry = terminal_[node];
-      if (entry != nullptr && entry->order > after && (best == nullptr || entry->order < best->order)) {
-        best = entry;
-      }
+  const unsigned char first = bytes[start];
+  if (!single_[first]) {
+    if (start + 1 >= size) return;
+    const size_t pair = (size_t{first} << 8) | bytes[start + 1];
+    if (!((pair_bits_[pair >> 6] >> (pair & 63)) & 1)) return;
+  }
+  uint32_t node = root_children_[first];
+  for (size_t i = start + 1;; ++i) {
+    const Node& n = nodes_[node];
+    if (n.terminal != nullptr && n.terminal->order > after) found->push_back(n.terminal);
+    if (i >= size) return;
+    const unsigned char byte = bytes[i];
+    if (n.sole_byte == byte) {
+      node = n.sole_child;
+    } else if (n.sole_byte == kManyChildren) {
+      node = TableChild(node, byte);
+      if (node == kNone) return;
+    } else {
+      return;
     }
   }
-  return best;
+}
+
+void NameIndex::CollectOccurring(std::string_view text, size_t from, size_t to, uint64_t after,
+                                 std::vector<DefineEntry*>* found) const {
+  if (to > text.size()) to = text.size();
+  if (from >= to) return;
+  if (many_starts_) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t start = from; start < to; ++start) {
+      if (starts_[bytes[start]]) WalkFrom(text, start, after, found);
+    }
+    return;
+  }
+  // Few first bytes: a fast search for each finds the places to look at.
+  const char* base = text.data();
+  const char* end = base + to;
+  for (unsigned char first : start_bytes_) {
+    const char* p = base + from;
+    while ((p = static_cast<const char*>(std::memchr(p, first, static_cast<size_t>(end - p))))) {
+      WalkFrom(text, static_cast<size_t>(p - base), after, found);
+      ++p;
+    }
+  }
 }
 
 }  // namespace marloven

@@ -14,7 +14,8 @@ namespace marloven {
 struct DefineEntry;
 
 /// A byte trie of the active names. Names are added and removed one at a
-/// time in time proportional to their length.
+/// time in time proportional to their length; nodes are never freed, so the
+/// trie holds every name ever added.
 class NameIndex {
  public:
   NameIndex();
@@ -25,23 +26,41 @@ class NameIndex {
   /// Removes the active entry for `name`, if any.
   void Remove(std::string_view name);
 
-  /// The active entry with the lowest creation number above `after` whose
-  /// name occurs anywhere in `text`, or null.
-  DefineEntry* FirstOccurring(std::string_view text, uint64_t after) const;
+  /// Appends to *found each active entry with a creation number above
+  /// `after` whose name occurs in `text` starting at a position in
+  /// [from, to); the name may run on past `to`. An entry found more than
+  /// once is appended more than once.
+  void CollectOccurring(std::string_view text, size_t from, size_t to, uint64_t after,
+                        std::vector<DefineEntry*>* found) const;
+
+  /// At least the length of the longest active name.
+  size_t longest_name() const { return longest_; }
 
  private:
   static constexpr uint32_t kNone = 0;
+  // Node::sole_byte when a node has no child, or more than one.
+  static constexpr int16_t kNoChild = -1;
+  static constexpr int16_t kManyChildren = -2;
+
+  struct Node {
+    DefineEntry* terminal = nullptr;  // the active entry whose name ends here
+    uint32_t sole_child = kNone;      // the child, when there is exactly one
+    int16_t sole_byte = kNoChild;     // its byte, or kNoChild / kManyChildren
+  };
 
   uint32_t Child(uint32_t node, unsigned char byte) const;
+  uint32_t TableChild(uint32_t node, unsigned char byte) const;
   uint32_t AddChild(uint32_t node, unsigned char byte);
+  void StoreInTable(uint32_t node, unsigned char byte, uint32_t child);
   void GrowTable();
   uint32_t FindNode(std::string_view name) const;
+  void WalkFrom(std::string_view text, size_t start, uint64_t after,
+                std::vector<DefineEntry*>* found) const;
 
-  // terminal_[node]: the active entry whose name ends at node, or null.
-  std::vector<DefineEntry*> terminal_;
+  std::vector<Node> nodes_;  // node 0 is the root
   // Children of the root, looked up directly.
   std::array<uint32_t, 256> root_children_{};
-  // Children of the other nodes, in an open-addressing table keyed by
+  // Children of nodes with several, in an open-addressing table keyed by
   // (node << 8 | byte).
   std::vector<uint64_t> keys_;
   std::vector<uint32_t> values_;
@@ -49,8 +68,16 @@ class NameIndex {
   // Bit (a << 8 | b) is set when some name begins with the bytes a, b.
   // Bits are never cleared: a stale bit only costs a walk that finds nothing.
   std::vector<uint64_t> pair_bits_;
-  // single_[a] is set when some name is the one byte a.
+  // single_[a] is set when some name is the one byte a; starts_[a] when
+  // some name begins with a.
   std::array<bool, 256> single_{};
+  std::array<bool, 256> starts_{};
+  // The distinct first bytes of names, while they are few: then the text is
+  // searched for each of them instead of tested byte by byte.
+  static constexpr size_t kFewStarts = 4;
+  std::vector<unsigned char> start_bytes_;
+  bool many_starts_ = false;
+  size_t longest_ = 0;
 };
 
 }  // namespace marloven

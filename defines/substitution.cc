@@ -1,5 +1,6 @@
 #include "defines/substitution.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
@@ -15,9 +16,11 @@ long Substituter::ReplaceAll(std::string* line, std::string_view find,
   if (found == std::string_view::npos) return 0;
   long count = 0;
   work_.clear();
+  inserted_at_.clear();
   while (found != std::string_view::npos) {
     if (work_.size() + (found - from) + replacement.size() > max_line_) return -1;
     work_.append(text.substr(from, found - from));
+    inserted_at_.push_back(work_.size());
     work_.append(replacement);
     from = found + find.size();
     ++count;
@@ -31,20 +34,57 @@ long Substituter::ReplaceAll(std::string* line, std::string_view find,
 
 bool Substituter::ApplySubstitutions(std::string* line, DefineList& defines,
                                      const BuiltinTexts& texts, const LinePlace& place) {
-  // Only the definitions that occur in the line can change it. Each one
-  // found is applied in creation order, and the changed line is searched
-  // again for the later ones, exactly as if every definition had been
-  // tried in turn.
-  if (defines.has_active()) {
-    uint64_t after = 0;
-    while (DefineEntry* entry = defines.FirstOccurring(*line, after)) {
-      long hits = ReplaceAll(line, entry->name(), entry->value());
-      if (hits < 0) return false;
-      entry->Hits += hits;
-      after = entry->order;
-    }
-  }
+  if (defines.has_active() && !ApplyDefinitions(line, defines)) return false;
   return ApplyBuiltins(line, texts, place);
+}
+
+namespace {
+
+bool EarlierEntry(const DefineEntry* a, const DefineEntry* b) { return a->order < b->order; }
+
+// Sorts entries by creation order and drops repeats.
+void SortUnique(std::vector<DefineEntry*>* entries) {
+  std::sort(entries->begin(), entries->end(), EarlierEntry);
+  entries->erase(std::unique(entries->begin(), entries->end()), entries->end());
+}
+
+}  // namespace
+
+// Gives the same line and counts as trying every active definition in
+// creation order, each on the result of the earlier ones, but looks only at
+// the definitions that occur. One scan of the line finds them. After a
+// replacement, a later name can newly occur only where it overlaps inserted
+// text, so only those windows are scanned again; a name found earlier may
+// have been destroyed, so it is searched for again before it is applied.
+bool Substituter::ApplyDefinitions(std::string* line, DefineList& defines) {
+  candidates_.clear();
+  defines.CollectOccurring(*line, 0, line->size(), 0, &candidates_);
+  if (candidates_.empty()) return true;
+  SortUnique(&candidates_);
+  size_t next = 0;
+  while (next < candidates_.size()) {
+    DefineEntry* entry = candidates_[next++];
+    long hits = ReplaceAll(line, entry->name(), entry->value());
+    if (hits < 0) return false;
+    if (hits == 0) continue;
+    entry->Hits += hits;
+    const size_t reach = defines.longest_name() - 1;
+    const size_t value_length = entry->value_length;
+    found_.clear();
+    size_t scanned_to = 0;
+    for (size_t at : inserted_at_) {
+      size_t from = std::max(at > reach ? at - reach : 0, scanned_to);
+      size_t to = at + value_length;
+      defines.CollectOccurring(*line, from, to, entry->order, &found_);
+      scanned_to = to;
+    }
+    if (found_.empty()) continue;
+    candidates_.erase(candidates_.begin(), candidates_.begin() + static_cast<long>(next));
+    candidates_.insert(candidates_.end(), found_.begin(), found_.end());
+    SortUnique(&candidates_);
+    next = 0;
+  }
+  return true;
 }
 
 bool Substituter::ApplyBuiltins(std::string* line, const BuiltinTexts& texts,

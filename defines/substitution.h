@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace marloven {
 
 class DefineList;
+struct DefineEntry;
 
 /// The run-wide texts that built-in symbols stand for.
 struct BuiltinTexts {
@@ -51,9 +53,15 @@ class Substituter {
 
  private:
   bool ApplyBuiltins(std::string* line, const BuiltinTexts& texts, const LinePlace& place);
+  bool ApplyDefinitions(std::string* line, DefineList& defines);
 
   size_t max_line_;
   std::string work_;
+  // Where the last ReplaceAll put its replacements in the new line.
+  std::vector<size_t> inserted_at_;
+  // Entries that occurred, or may still occur, in the line being rewritten.
+  std::vector<DefineEntry*> candidates_;
+  std::vector<DefineEntry*> found_;
 };
 
 /// The program's version text.
