@@ -68,16 +68,6 @@ void DefineList::RetireDefine(std::string_view name) {
   --active_count_;
 }
 
-DefineEntry* DefineList::FirstOccurring(std::string_view text, uint64_t after) const {
-  std::vector<DefineEntry*> found;
-  CollectOccurring(text, 0, text.size(), after, &found);
-  DefineEntry* best = nullptr;
-  for (DefineEntry* entry : found) {
-    if (best == nullptr || entry->order < best->order) best = entry;
-  }
-  return best;
-}
-
 DefineEntry* DefineList::FindActive(std::string_view name) const {
   auto found = active_.find(name);
   return found == active_.end() ? nullptr : found->second;

@@ -60,10 +60,6 @@ class DefineList {
     index_.CollectOccurring(text, from, to, after, found);
   }
 
-  /// The active entry of lowest creation number above `after` whose name
-  /// occurs in `text`, or null.
-  DefineEntry* FirstOccurring(std::string_view text, uint64_t after) const;
-
   /// At least the length of the longest active name.
   size_t longest_name() const { return index_.longest_name(); }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -87,20 +88,36 @@ TEST(DefineListTest, FailedRequestReportsItsNumberAndSize) {
   }
 }
 
-TEST(DefineListTest, FirstOccurringFollowsCreationOrder) {
+// The values of the entries above `after` whose names occur in `text`.
+std::vector<std::string> Occurring(const DefineList& list, std::string_view text, uint64_t after) {
+  std::vector<DefineEntry*> found;
+  list.CollectOccurring(text, 0, text.size(), after, &found);
+  std::vector<std::string> values;
+  for (const DefineEntry* e : found) values.emplace_back(e->value());
+  std::sort(values.begin(), values.end());
+  return values;
+}
+
+TEST(DefineListTest, CollectsOccurringActiveNames) {
   StringConsole console;
   DefineList list;
   ASSERT_TRUE(list.AddDefine("LONGNAME", "1", console));  // order 1
   ASSERT_TRUE(list.AddDefine("NAME", "2", console));      // order 2
   ASSERT_TRUE(list.AddDefine("N", "3", console));         // order 3
   ASSERT_TRUE(list.AddDefine("ZZ", "4", console));        // order 4
-  EXPECT_EQ(list.FirstOccurring("a NAME b", 0)->value(), "2");
-  EXPECT_EQ(list.FirstOccurring("a NAME b", 2)->value(), "3");
-  EXPECT_EQ(list.FirstOccurring("a NAME b", 3), nullptr);
-  EXPECT_EQ(list.FirstOccurring("xLONGNAMEx ZZ", 0)->value(), "1");
-  EXPECT_EQ(list.FirstOccurring("Z", 0), nullptr);
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Occurring(list, "a NAME b", 0), (V{"2", "3"}));
+  EXPECT_EQ(Occurring(list, "a NAME b", 2), (V{"3"}));
+  EXPECT_EQ(Occurring(list, "a NAME b", 3), V{});
+  EXPECT_EQ(Occurring(list, "xLONGNAMEx ZZ", 0), (V{"1", "2", "3", "3", "4"}));
+  EXPECT_EQ(Occurring(list, "Z", 0), V{});
   list.RetireDefine("NAME");
-  EXPECT_EQ(list.FirstOccurring("a NAME b", 0)->value(), "3");
+  EXPECT_EQ(Occurring(list, "a NAME b", 0), (V{"3"}));
+  // Windows: only names starting inside [from, to) count.
+  std::vector<DefineEntry*> found;
+  list.CollectOccurring("ZZ LONGNAME", 1, 4, 0, &found);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0]->value(), "1");
 }
 
 }  // namespace
