@@ -298,13 +298,11 @@ def build(args):
         include_at = {}
         for j, kid in enumerate(kids):
             include_at.setdefault(int(per_file * (j + 1) / (len(kids) + 1)), []).append(kid)
-        done = 0
         marks = sorted(include_at)
-        while done < per_file:
-            size = rng.randint(15, 120)
+        while len(w.items) < per_file:
+            size = min(rng.randint(15, 120), max(10, per_file - len(w.items)))
             gen.routine(w, prefix, size, slot_rate)
-            done += size
-            while marks and done >= marks[0]:
+            while marks and len(w.items) >= marks[0]:
                 for kid in include_at[marks.pop(0)]:
                     w.items.append(("inc", kid))
         for m in marks:

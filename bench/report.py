@@ -2,6 +2,7 @@
 """Sanity checks on the outputs of a benchmark round, and the markdown report.
 
     report.py check MANIFEST KIND OUTPUT [--name NAME] [--extra-code-lines K]
+    report.py compare KIND:OUTPUT KIND:OUTPUT [...]
     report.py table [--runs K] [--title TEXT] DIR [DIR ...]
 
 check: counts in OUTPUT (written by the tool of KIND: marloven, cpp or m4)
@@ -9,6 +10,10 @@ the value markers ZQnnnnn, the names DEF_Knnnnn_ still left, the plain
 variables VAR_Knnnnn_ and the code lines, and compares them with what the
 generator's MANIFEST expects.  Differences are printed as warnings; the exit
 code is 0 either way (the benchmark measures speed, it asserts nothing).
+
+compare: reduces every output to its code (remarks after ';;', one-line
+comments, ';' lines, blank lines and white space runs dropped; marloven's
+header skipped) and warns where one differs from the first.
 
 table: reads DIR/manifest.json and DIR/times.json of every round (one DIR
 per number of definitions) and prints the tables in markdown.
@@ -85,6 +90,56 @@ def cmd_check(args):
     return 0
 
 
+COMMENT = re.compile(rb"/\*.*?\*/")
+SPACES = re.compile(rb"\s+")
+
+
+def code_of(data, kind):
+    lines = data.split(b"\n")
+    if kind == "marloven":
+        lines = lines[MARLOVEN_HEADER_LINES:]
+    code = []
+    for number, line in enumerate(lines, 1):
+        line = line.split(b";;", 1)[0]
+        line = SPACES.sub(b" ", COMMENT.sub(b"", line)).strip()
+        if line and not line.startswith(b";"):
+            code.append((number, line))
+    return code
+
+
+def cmd_compare(args):
+    ref = None
+    for item in args.outputs:
+        kind, _, path = item.partition(":")
+        if kind not in ("marloven", "cpp", "m4") or not path:
+            print(f"WARNING: compare: expected KIND:OUTPUT, not {item}")
+            continue
+        try:
+            with open(path, "rb") as f:
+                code = code_of(f.read(), kind)
+        except OSError as e:
+            print(f"WARNING: compare: cannot read {path}: {e}")
+            continue
+        name = os.path.basename(path)
+        if ref is None:
+            ref = (name, code)
+            continue
+        ref_name, ref_code = ref
+        for (ln_a, a), (ln_b, b) in zip(ref_code, code):
+            if a != b:
+                print(f"WARNING: {name} differs from {ref_name}: line {ln_b} "
+                      f"{b.decode(errors='replace')!r} against line {ln_a} "
+                      f"{a.decode(errors='replace')!r}")
+                break
+        else:
+            if len(code) != len(ref_code):
+                print(f"WARNING: {name} has {len(code)} code lines, {ref_name} "
+                      f"{len(ref_code)}")
+            else:
+                print(f"ok: {name}: same {len(code)} code lines as {ref_name}")
+    return 0
+
+
 def fmt_s(x):
     if x is None:
         return "n/a"
@@ -93,6 +148,10 @@ def fmt_s(x):
 
 def fmt_ratio(x):
     return "n/a" if x is None else f"{x:.2f}"
+
+
+def fmt_x(x):
+    return "n/a" if x is None else f"{x:.2f}x"
 
 
 def ratio(a, b):
@@ -125,7 +184,8 @@ def cmd_table(args):
     v0 = rounds[0][0]["variants"]["rxs"]
     w(f"Workload: about {p0['lines']:,} lines in "
       f"{len(v0['files'])} files (seed {p0['seed']}); "
-      f"median wall time of {args.runs or '?'} interleaved runs per tool, in seconds.")
+      f"median (and fastest) wall time of {args.runs or '?'} interleaved runs per tool, "
+      f"in seconds.")
     w("")
     head = ["N defines", "lines", "MB"] + [label for _, label in present]
     w("| " + " | ".join(head) + " |")
@@ -135,7 +195,8 @@ def cmd_table(args):
         row = [str(manifest["params"]["defines"]), f"{v['lines']:,}",
                f"{v['bytes'] / 1e6:.1f}"]
         for tool, _ in present:
-            row.append(fmt_s(med(times, tool)))
+            r = times.get(tool)
+            row.append(f"{fmt_s(r['median_s'])} ({fmt_s(r['min_s'])})" if r else "n/a")
         w("| " + " | ".join(row) + " |")
     w("")
 
@@ -163,7 +224,8 @@ def cmd_table(args):
         w("")
 
     head = ["N defines"] + [label for _, label in present]
-    w("Peak RSS (MiB):")
+    sources = sorted({r.get("rss_from", "?") for _, t in rounds for r in t.values()})
+    w(f"Peak RSS (MiB; measured with {', '.join(sources)}):")
     w("")
     w("| " + " | ".join(head) + " |")
     w("|" + "|".join(["---:"] * len(head)) + "|")
@@ -203,14 +265,14 @@ def cmd_table(args):
     mlmax = med(by_n[mlmax_n], "marloven")
     r = ratio(mlmax, ml0)
     w(f"- marloven at N={mlmax_n} at most 1.5x marloven at N=0: "
-      f"{fmt_ratio(r)}x, {verdict(None if r is None else r <= 1.5)}")
+      f"{fmt_x(r)}, {verdict(None if r is None else r <= 1.5)}")
     rs = [(n, ratio(med(t, "marloven"), med(t, "cpp-trad"))) for n, t in sorted(by_n.items())]
     known = [x for _, x in rs if x is not None]
     ok = None if not known or len(known) < len(rs) else all(x < 1 for x in known)
     w(f"- marloven faster than cpp -P -traditional-cpp at every N: "
-      + ", ".join(f"N={n} {fmt_ratio(x)}x" for n, x in rs) + f"; {verdict(ok)}")
+      + ", ".join(f"N={n} {fmt_x(x)}" for n, x in rs) + f"; {verdict(ok)}")
     r = ratio(ml0, med(by_n[0], "cat")) if 0 in by_n else None
-    w(f"- marloven at N=0 at most 10x cat: {fmt_ratio(r)}x, "
+    w(f"- marloven at N=0 at most 10x cat: {fmt_x(r)}, "
       f"{verdict(None if r is None else r <= 10)}")
     print("\n".join(out))
     return 0
@@ -226,12 +288,14 @@ def main(argv=None):
     c.add_argument("--name", help="label for the messages")
     c.add_argument("--extra-code-lines", type=int, default=0,
                    help="code lines the input has on top of the manifest's count")
+    m = sub.add_parser("compare", help="compare the code of several outputs")
+    m.add_argument("outputs", nargs="+", metavar="KIND:OUTPUT")
     t = sub.add_parser("table", help="print the markdown report")
     t.add_argument("dirs", nargs="+")
     t.add_argument("--runs", type=int)
     t.add_argument("--title")
     args = ap.parse_args(argv)
-    return cmd_check(args) if args.cmd == "check" else cmd_table(args)
+    return {"check": cmd_check, "compare": cmd_compare, "table": cmd_table}[args.cmd](args)
 
 
 if __name__ == "__main__":

@@ -17,6 +17,8 @@
 #   --marloven-option O pass option O to marloven (repeatable)
 #   --no-early          do not time marloven on the input whose REXX check
 #                       fails at the top
+#   --keep-outputs      keep the tools' outputs (about 150 MB per N) after
+#                       the checks; by default only the small files stay
 #
 # Nothing here asserts a time: the targets are printed next to the figures.
 set -euo pipefail
@@ -33,6 +35,7 @@ seed=1
 workdir="${TMPDIR:-/tmp}/marloven-bench-$(id -u)"
 output=""
 early=1
+keep=0
 ml_opts=()
 
 die() { echo "run_bench.sh: $*" >&2; exit 2; }
@@ -49,6 +52,7 @@ while [ $# -gt 0 ]; do
     --output) output=${2:?}; shift 2 ;;
     --marloven-option) ml_opts+=("${2:?}"); shift 2 ;;
     --no-early) early=0; shift ;;
+    --keep-outputs) keep=1; shift ;;
     -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     -*) die "unknown option $1 (see --help)" ;;
     *)
@@ -90,9 +94,9 @@ for n in $defines; do
   mkdir -p "$out"
   cp "$work/manifest.json" "$out/manifest.json"
 
-  files=$(python3 -c 'import json,sys
+  mapfile -t files < <(python3 -c 'import json,sys
 for f in json.load(open(sys.argv[1]))["variants"]["rxs"]["files"]: print(f)' "$work/manifest.json")
-  cat_files=$(quote_args $files)
+  cat_files=$(quote_args "${files[@]}")
 
   cmds=()
   if [ $have_marloven -eq 1 ]; then
@@ -131,6 +135,11 @@ for f in json.load(open(sys.argv[1]))["variants"]["rxs"]["files"]: print(f)' "$w
     check cpp "$out/cpp.out" --name cpp
   fi
   if have m4; then check m4 "$out/m4.out" --name m4; fi
+  same=()
+  [ $have_marloven -eq 0 ] || same+=("marloven:$out/marloven.cmd")
+  if have cpp; then same+=("cpp:$out/cpp-trad.out" "cpp:$out/cpp.out"); fi
+  if have m4; then same+=("m4:$out/m4.out"); fi
+  [ ${#same[@]} -lt 2 ] || python3 "$here/report.py" compare "${same[@]}" >&2
   for f in "$out"/*.stderr; do
     case "$f" in *marloven*) continue ;; esac
     if [ -s "$f" ]; then
@@ -138,6 +147,7 @@ for f in json.load(open(sys.argv[1]))["variants"]["rxs"]["files"]: print(f)' "$w
       head -n 5 "$f" | sed 's/^/    /' >&2
     fi
   done
+  [ $keep -eq 1 ] || rm -f "$out"/*.out "$out"/*.cmd
   round_dirs+=("$out")
 done
 
@@ -149,5 +159,10 @@ report=$(python3 "$here/report.py" table --runs "$runs" --title "$title" "${roun
   echo "$report"
   echo
   echo "Tools: $( (cpp --version 2>/dev/null || echo 'no cpp') | head -n 1); $( (m4 --version 2>/dev/null || echo 'no m4') | head -n 1)"
-  [ $have_marloven -eq 1 ] && echo "marloven: $marloven" || echo "marloven: not built, skipped"
+  if [ $have_marloven -eq 1 ]; then
+    version=$(grep -o 'Version [^ ]*' "${round_dirs[0]}/marloven.stdout" 2>/dev/null | head -n 1 || true)
+    echo "marloven: ${version:-version unknown}${ml_opts[*]+, options ${ml_opts[*]}}"
+  else
+    echo "marloven: not built, skipped"
+  fi
 } | tee ${output:+"$output"}

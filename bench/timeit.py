@@ -16,10 +16,16 @@ the machine does not fall on one command only.  W warm-up rounds come first
 and are not counted.
 
 For every run the wall time is measured around spawning and reaping the
-process, and the peak RSS is the ru_maxrss that os.wait4 reports for the
-child (the largest of the child and the processes it waited for, so a
-compiler driver's helper counts).  The report gives, per command, the median
-and the minimum wall time, the largest peak RSS and the exit codes seen.
+process.  The peak RSS is the largest of the child and the processes it
+waited for (so a compiler driver's helper counts).  A child spawned from
+Python starts as a copy of the Python process, and the kernel keeps that
+copy's size as the child's peak, so ru_maxrss from os.wait4 never reads
+below the size of this script (some 10-15 MiB).  Where GNU time is
+installed (/usr/bin/time -f), the uncounted warm-up rounds (one at least) are
+therefore run under it, and the peak RSS comes from there; elsewhere it is
+the os.wait4 figure of the counted runs, and the report says so.  The report
+gives, per command, the median and the minimum wall time, the largest peak
+RSS and the exit codes seen.
 """
 
 import argparse
@@ -29,7 +35,27 @@ import shlex
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
+
+GNU_TIME = "/usr/bin/time"
+
+
+def gnu_time_works():
+    """True if GNU time's -f %M -o FILE works here."""
+    if not os.access(GNU_TIME, os.X_OK):
+        return False
+    with tempfile.NamedTemporaryFile(prefix="timeit-") as f:
+        try:
+            rc = subprocess.call([GNU_TIME, "-f", "%M", "-o", f.name, "true"],
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        except OSError:
+            return False
+        try:
+            return rc == 0 and int(f.read().split()[-1]) > 0
+        except (ValueError, IndexError):
+            return False
 
 
 def parse_command(text):
@@ -56,7 +82,16 @@ def parse_command(text):
     return argv, redirs
 
 
-def run_once(argv, cwd, redirs):
+def run_once(argv, cwd, redirs, gnu_time=False):
+    """Runs argv once; under GNU time when gnu_time, for the peak RSS only."""
+    if gnu_time:
+        with tempfile.NamedTemporaryFile(prefix="timeit-rss-") as f:
+            result = run_once([GNU_TIME, "-f", "%M", "-o", f.name] + argv, cwd, redirs)
+            try:
+                result["rss_kb"] = int(f.read().split()[-1])
+            except (ValueError, IndexError):
+                result["rss_kb"] = 0
+            return result
     files = {}
     try:
         files["stdin"] = open(redirs.get("stdin", os.devnull), "rb")
@@ -87,7 +122,8 @@ def main(argv=None):
     ap = argparse.ArgumentParser(
         description="Time commands, interleaved; report median wall time and peak RSS.")
     ap.add_argument("--runs", type=int, default=5, help="counted rounds (default 5)")
-    ap.add_argument("--warmup", type=int, default=1, help="uncounted rounds first (default 1)")
+    ap.add_argument("--warmup", type=int, default=1, help="uncounted rounds first (default 1; at least 1 where GNU time "
+                         "measures the peak RSS)")
     ap.add_argument("--json", help="write the results to this file as JSON")
     ap.add_argument("--cmd", nargs=3, action="append", metavar=("NAME", "DIR", "COMMAND"),
                     required=True, help="a command to time, run in DIR")
@@ -102,17 +138,21 @@ def main(argv=None):
         commands.append({"name": name, "cwd": cwd, "argv": a, "redirs": r,
                          "command": text, "runs": []})
 
-    total = args.warmup + args.runs
+    use_time = gnu_time_works()
+    warmup = max(args.warmup, 1) if use_time else args.warmup
+    total = warmup + args.runs
     for round_no in range(total):
-        counted = round_no >= args.warmup
+        counted = round_no >= warmup
         shift = round_no % len(commands)
         for c in commands[shift:] + commands[:shift]:
-            result = run_once(c["argv"], c["cwd"], c["redirs"])
+            result = run_once(c["argv"], c["cwd"], c["redirs"], gnu_time=not counted and use_time)
             if counted:
                 c["runs"].append(result)
+            else:
+                c.setdefault("warm", []).append(result)
             if not args.quiet:
-                tag = f"run {round_no - args.warmup + 1}/{args.runs}" if counted \
-                    else f"warm-up {round_no + 1}/{args.warmup}"
+                tag = f"run {round_no - warmup + 1}/{args.runs}" if counted \
+                    else f"warm-up {round_no + 1}/{warmup}"
                 print(f"  {tag}  {c['name']:<14} {result['wall']:8.3f} s  "
                       f"{result['rss_kb'] / 1024:8.1f} MiB  rc={result['rc']}",
                       file=sys.stderr)
@@ -125,7 +165,8 @@ def main(argv=None):
             "median_s": statistics.median(walls),
             "min_s": min(walls),
             "max_s": max(walls),
-            "max_rss_kb": max(r["rss_kb"] for r in c["runs"]),
+            "max_rss_kb": max(r["rss_kb"] for r in (c["warm"] if use_time else c["runs"])),
+            "rss_from": "GNU time" if use_time else "os.wait4 (floor: this script's size)",
             "exit_codes": sorted({r["rc"] for r in c["runs"]}),
             "errors": sorted({r["error"] for r in c["runs"] if "error" in r}),
             "walls_s": walls,

@@ -60,6 +60,9 @@ class DefineList {
     index_.CollectOccurring(text, from, to, after, found);
   }
 
+  /// False when no active name can overlap `text` inserted into a line.
+  bool MayJoin(std::string_view text) const { return index_.MayJoin(text); }
+
   /// At least the length of the longest active name.
   size_t longest_name() const { return index_.longest_name(); }
 

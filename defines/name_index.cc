@@ -108,6 +108,7 @@ void NameIndex::Insert(std::string_view name, DefineEntry* entry) {
     many_starts_ = start_bytes_.size() > kFewStarts;
   }
   if (name.size() > longest_) longest_ = name.size();
+  for (size_t i = 1; i < name.size(); ++i) inner_[static_cast<unsigned char>(name[i])] = true;
   if (name.size() == 1) {
     single_[first] = true;
   } else {
@@ -119,6 +120,14 @@ void NameIndex::Insert(std::string_view name, DefineEntry* entry) {
 void NameIndex::Remove(std::string_view name) {
   uint32_t node = FindNode(name);
   if (node != kNone) nodes_[node].terminal = nullptr;
+}
+
+bool NameIndex::MayJoin(std::string_view text) const {
+  if (text.empty() || inner_[static_cast<unsigned char>(text[0])]) return true;
+  for (char c : text) {
+    if (starts_[static_cast<unsigned char>(c)]) return true;
+  }
+  return false;
 }
 
 // Collects the names that start at `start`, whose first byte is known to

@@ -36,6 +36,11 @@ class NameIndex {
   /// At least the length of the longest active name.
   size_t longest_name() const { return longest_; }
 
+  /// False when no name can occur in a text in a way that overlaps `text`
+  /// inserted into it: no byte of it begins a name, and its first byte
+  /// stands in no name after the first place.
+  bool MayJoin(std::string_view text) const;
+
  private:
   static constexpr uint32_t kNone = 0;
   // Node::sole_byte when a node has no child, or more than one.
@@ -72,6 +77,8 @@ class NameIndex {
   // some name begins with a.
   std::array<bool, 256> single_{};
   std::array<bool, 256> starts_{};
+  // inner_[a] is set when a stands in some name after its first byte.
+  std::array<bool, 256> inner_{};
   // The distinct first bytes of names, while they are few: then the text is
   // searched for each of them instead of tested byte by byte.
   static constexpr size_t kFewStarts = 4;

@@ -60,7 +60,7 @@ bool Substituter::ApplyDefinitions(std::string* line, DefineList& defines) {
   candidates_.clear();
   defines.CollectOccurring(*line, 0, line->size(), 0, &candidates_);
   if (candidates_.empty()) return true;
-  SortUnique(&candidates_);
+  if (candidates_.size() > 1) SortUnique(&candidates_);
   size_t next = 0;
   while (next < candidates_.size()) {
     DefineEntry* entry = candidates_[next++];
@@ -68,6 +68,7 @@ bool Substituter::ApplyDefinitions(std::string* line, DefineList& defines) {
     if (hits < 0) return false;
     if (hits == 0) continue;
     entry->Hits += hits;
+    if (!defines.MayJoin(entry->value())) continue;
     const size_t reach = defines.longest_name() - 1;
     const size_t value_length = entry->value_length;
     found_.clear();
