@@ -29,11 +29,13 @@ long Substituter::ReplaceAll(std::string* line, std::string_view find,
   if (work_.size() + (text.size() - from) > max_line_) return -1;
   work_.append(text.substr(from));
   line->swap(work_);
+  changed_ = true;
   return count;
 }
 
 bool Substituter::ApplySubstitutions(std::string* line, DefineList& defines,
                                      const BuiltinTexts& texts, const LinePlace& place) {
+  changed_ = false;
   if (defines.has_active() && !ApplyDefinitions(line, defines)) return false;
   return ApplyBuiltins(line, texts, place);
 }

@@ -51,11 +51,15 @@ class Substituter {
   bool ApplySubstitutions(std::string* line, DefineList& defines, const BuiltinTexts& texts,
                           const LinePlace& place);
 
+  /// True when the last ApplySubstitutions changed its line.
+  bool changed() const { return changed_; }
+
  private:
   bool ApplyBuiltins(std::string* line, const BuiltinTexts& texts, const LinePlace& place);
   bool ApplyDefinitions(std::string* line, DefineList& defines);
 
   size_t max_line_;
+  bool changed_ = false;
   std::string work_;
   // Where the last ReplaceAll put its replacements in the new line.
   std::vector<size_t> inserted_at_;

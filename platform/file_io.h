@@ -61,6 +61,10 @@ class InputFile {
   /// True once a read has failed.
   bool error() const { return error_; }
 
+  /// False while no byte read so far is a zero byte, so that lines need not
+  /// be searched for one.
+  bool may_hold_nul() const { return nul_seen_; }
+
   FileId id() const { return id_; }
 
   /// Fills *seconds with the last-access time (the last-write time where
@@ -84,6 +88,7 @@ class InputFile {
   size_t end_ = 0;
   bool eof_ = false;
   bool error_ = false;
+  bool nul_seen_ = false;
   long lines_returned_ = 0;
   long fail_read_of_line_ = 0;
 };
@@ -105,7 +110,7 @@ class OutputFile {
   /// Writes `text` and a line end.
   void WriteLine(std::string_view text) {
     Write(text);
-    Write("\n");
+    Append("\r\n", 2);
   }
 
   /// Writes the buffer to the file; returns false (and sets the error flag)

@@ -86,7 +86,7 @@ bool InputFile::Open(const std::string& path, std::string* error) {
   id_ = IdOf(st);
   buffer_.resize(kReadChunk);
   begin_ = end_ = 0;
-  eof_ = error_ = false;
+  eof_ = error_ = nul_seen_ = false;
   lines_returned_ = 0;
   return true;
 }
@@ -101,6 +101,9 @@ bool InputFile::Fill() {
   for (;;) {
     ssize_t n = read(fd_, buffer_.data() + end_, buffer_.size() - end_);
     if (n > 0) {
+      if (!nul_seen_ && std::memchr(buffer_.data() + end_, '\0', static_cast<size_t>(n))) {
+        nul_seen_ = true;
+      }
       end_ += static_cast<size_t>(n);
       return true;
     }

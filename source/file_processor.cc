@@ -77,9 +77,10 @@ int ProcessLine(RunState& run, std::string& line, const SourceFile& file, long l
   if (line[first] == ';') return 0;
   if (line[first] == '#') return HandleDirective(run, line, first, file.path, line_number, out);
 
-  if (options.RemoveComments) RemoveInlineComments(&line);
-  first = SkipWhiteSpace(line);
-  if (first == line.size() || line[first] == ';') return 0;
+  if (options.RemoveComments && RemoveInlineComments(&line)) {
+    first = SkipWhiteSpace(line);
+    if (first == line.size() || line[first] == ';') return 0;
+  }
   CountOutputLine(run, file.map_index, line_number);
   LinePlace place{file.path, file.base_name, line_number, run.OutputLineCount};
   if (!run.substituter.ApplySubstitutions(&line, run.define_list, run.texts, place)) {
@@ -88,7 +89,9 @@ int ProcessLine(RunState& run, std::string& line, const SourceFile& file, long l
     return kExitNoMemory;
   }
   std::string_view text(line);
-  if (options.RemoveIndents) text.remove_prefix(SkipWhiteSpace(text));
+  if (options.RemoveIndents) {
+    text.remove_prefix(run.substituter.changed() ? SkipWhiteSpace(text) : first);
+  }
   out.WriteLine(text);
   int code = CheckSussText(run, line_number, text);
   return options.DieOnSussText ? code : 0;
@@ -136,7 +139,9 @@ int ProcessFile(RunState& run, std::string_view name, OutputFile& out, const Inc
   long line_number = 0;
   while (in.ReadLine(&line)) {
     // A zero byte ends the line's text.
-    if (size_t nul = line.find('\0'); nul != std::string::npos) line.resize(nul);
+    if (in.may_hold_nul()) {
+      if (size_t nul = line.find('\0'); nul != std::string::npos) line.resize(nul);
+    }
     CutAndTrimRight(&line, kRemarkMarker);
     ++line_number;
     if (int code = ProcessLine(run, line, file, line_number, out)) return code;

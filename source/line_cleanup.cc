@@ -16,7 +16,7 @@ void CutAndTrimRight(std::string* text, std::string_view marker) {
   text->resize(end);
 }
 
-void RemoveInlineComments(std::string* text) {
+bool RemoveInlineComments(std::string* text) {
   // One pass that compacts the text in place. Removing a comment can join a
   // "/" before it and a "*" after it into a new opening, which the restart
   // from the start of the line would find first; that is the only place
@@ -48,10 +48,11 @@ void RemoveInlineComments(std::string* text) {
     read = close + 2;
     removed = true;
   }
-  if (!removed) return;
+  if (!removed) return false;
   std::copy(s.begin() + read, s.end(), s.begin() + write);
   s.resize(write + (size - read));
   CutAndTrimRight(text, kRemarkMarker);
+  return true;
 }
 
 }  // namespace marloven

@@ -17,8 +17,8 @@ void CutAndTrimRight(std::string* text, std::string_view marker);
 
 /// Removes every "/* ... */" comment that opens and closes within *text,
 /// leftmost first; when anything was removed, cuts and trims the result at
-/// ";;" again.
-void RemoveInlineComments(std::string* text);
+/// ";;" again. Returns true when anything was removed.
+bool RemoveInlineComments(std::string* text);
 
 }  // namespace marloven
 
