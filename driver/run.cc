@@ -3,6 +3,7 @@
 #include <string>
 
 #include "driver/build_stamps.h"
+#include "driver/depfile.h"
 #include "driver/run_summary.h"
 #include "driver/syntax_check.h"
 #include "driver/usage.h"
@@ -126,7 +127,9 @@ int RunMarloven(RunState& run, const std::vector<std::string>& args, const RunEn
   }
   PrintRunSummary(run, run.TotalLinesRead);
   if (int code = CloseOutput(run, out)) return code;
-  return RunSyntaxCheck(run);
+  if (run.faults.skip_syntax_check) return kExitOk;
+  if (int code = RunSyntaxCheck(run)) return code;
+  return WriteDependencyFile(run, env.dependencies_output);
 }
 
 }  // namespace marloven

@@ -30,6 +30,7 @@ struct FaultPlan {
   long fail_read_line = 0;     // the read of this line of that file fails
   bool fail_output_close = false;
   bool crash_interpreter = false;
+  bool skip_syntax_check = false;  // the run ends once the output is closed
 };
 
 /// One open file of the current chain of includes.

@@ -35,6 +35,10 @@ envs=(PATH=/usr/bin:/bin TZ=UTC LC_ALL=C SOURCE_DATE_EPOCH=1000000000)
 if [ -f "$case_dir/env" ]; then
   while IFS= read -r line || [ -n "$line" ]; do [ -n "$line" ] && envs+=("$line"); done <"$case_dir/env"
 fi
+# A sanitizer build is only checked when its options reach the tool.
+for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+  [ -n "${!name:-}" ] && envs+=("$name=${!name}")
+done
 stdin=/dev/null
 [ -f "$case_dir/stdin" ] && stdin="$case_dir/stdin"
 

@@ -1,0 +1,20 @@
+// Replacing a whole file at once, so that a reader sees either the old
+// content or the new, never a part.
+#ifndef MARLOVEN_PLATFORM_ATOMIC_FILE_H_
+#define MARLOVEN_PLATFORM_ATOMIC_FILE_H_
+
+#include <string>
+#include <string_view>
+
+namespace marloven {
+
+/// Writes `content` to a new temporary file in the directory of `path`,
+/// flushes it to the disk and renames it to `path`, replacing any file of
+/// that name. The new file gets the permissions a newly created file gets
+/// (0666 less the umask). On failure the temporary file is removed, `path`
+/// is left as it was, and *error holds the platform's text of the reason.
+bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* error);
+
+}  // namespace marloven
+
+#endif  // MARLOVEN_PLATFORM_ATOMIC_FILE_H_

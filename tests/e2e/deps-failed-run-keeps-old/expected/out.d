@@ -1,0 +1,2 @@
+out.cmd: main.rxs old.rxs
+old.rxs:

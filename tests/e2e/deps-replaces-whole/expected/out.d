@@ -1,0 +1,2 @@
+out.cmd: main.rxs part.rxs
+part.rxs:
