@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/exit_codes.h"
 #include "source/run_state.h"
+#include "tests/support/scratch_dir.h"
 
 namespace marloven {
 namespace {
@@ -88,26 +88,6 @@ TEST(DepfileTest, SplitsFileAndTargetAtTheFirstBlank) {
 
 class DepfileWriteTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("marloven_depfile_" +
-            std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_cwd_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    fs::remove_all(dir_);
-  }
-  static void Write(const std::string& name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
-  }
-  static std::string Read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
   // The names in `directory`, sorted, so that a stray temporary file shows.
   static std::vector<std::string> Names(const fs::path& directory) {
     std::vector<std::string> names;
@@ -118,22 +98,21 @@ class DepfileWriteTest : public testing::Test {
     return names;
   }
 
-  fs::path dir_;
-  fs::path old_cwd_;
+  ScratchDir dir_{"marloven_depfile"};
 };
 
 TEST_F(DepfileWriteTest, ReplacesAnOlderFileWholeAndLeavesNoTemporaryFile) {
-  Write("out.d", std::string(500, '#') + "\n");
+  WriteFile("out.d", std::string(500, '#') + "\n");
   fs::create_hard_link("out.d", "link.d");
   std::string error;
   ASSERT_TRUE(WriteFileAtomically("out.d", "new: rule\n", &error)) << error;
-  EXPECT_EQ(Read("out.d"), "new: rule\n");
+  EXPECT_EQ(ReadFile("out.d"), "new: rule\n");
   // A new file took the name; the old one is still whole under its link.
-  EXPECT_EQ(Read("link.d"), std::string(500, '#') + "\n");
+  EXPECT_EQ(ReadFile("link.d"), std::string(500, '#') + "\n");
   EXPECT_EQ(Names("."), (std::vector<std::string>{"link.d", "out.d"}));
   // It gets the permissions of any newly created file, not those of a
   // private temporary file.
-  Write("plain", "");
+  WriteFile("plain", "");
   EXPECT_EQ(fs::status("out.d").permissions(), fs::status("plain").permissions());
 }
 
@@ -156,8 +135,8 @@ TEST_F(DepfileWriteTest, FailureLeavesTheOldFileAndNoTemporaryFile) {
 }
 
 TEST_F(DepfileWriteTest, RunWritesTheRuleOrReportsWhyNot) {
-  Write("main.rxs", "say 1\n");
-  Write("lib.rxs", "say 2\n");
+  WriteFile("main.rxs", "say 1\n");
+  WriteFile("lib.rxs", "say 2\n");
   StringConsole console;
   RunState run(console);
   run.output_open_path = "my out.cmd";
@@ -167,14 +146,14 @@ TEST_F(DepfileWriteTest, RunWritesTheRuleOrReportsWhyNot) {
   EXPECT_EQ(Names("."), (std::vector<std::string>{"lib.rxs", "main.rxs"}));
 
   EXPECT_EQ(WriteDependencyFile(run, "out.d"), kExitOk);
-  EXPECT_EQ(Read("out.d"), "my\\ out.cmd: main.rxs lib.rxs\nlib.rxs:\n");
+  EXPECT_EQ(ReadFile("out.d"), "my\\ out.cmd: main.rxs lib.rxs\nlib.rxs:\n");
   EXPECT_EQ(WriteDependencyFile(run, "out.d $(OUT)"), kExitOk);
-  EXPECT_EQ(Read("out.d"), "$(OUT): main.rxs lib.rxs\nlib.rxs:\n");
+  EXPECT_EQ(ReadFile("out.d"), "$(OUT): main.rxs lib.rxs\nlib.rxs:\n");
   EXPECT_EQ(console.err(), "");
 
   // A source file is never overwritten.
   EXPECT_EQ(WriteDependencyFile(run, "lib.rxs"), kExitCannotOpen);
-  EXPECT_EQ(Read("lib.rxs"), "say 2\n");
+  EXPECT_EQ(ReadFile("lib.rxs"), "say 2\n");
   EXPECT_EQ(console.err(),
             "ERROR: The dependency file \"lib.rxs\" is the output file or a source file\a\a\n\n");
 

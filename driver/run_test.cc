@@ -4,45 +4,22 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/console.h"
 #include "platform/exit_codes.h"
 #include "source/run_state.h"
+#include "tests/support/scratch_dir.h"
 
 namespace marloven {
 namespace {
 
-namespace fs = std::filesystem;
-
 class RunTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("marloven_run_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_cwd_ = fs::current_path();
-    fs::current_path(dir_);
-    env_.source_date_epoch = "1000000000";
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    fs::remove_all(dir_);
-  }
-  static void Write(const std::string& name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
-  }
-  static std::string Read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
+  RunTest() { env_.source_date_epoch = "1000000000"; }
   int Run(RunState& run, std::vector<std::string> args) { return RunMarloven(run, args, env_); }
 
-  fs::path dir_;
-  fs::path old_cwd_;
+  ScratchDir dir_{"marloven_run"};
   RunEnvironment env_;
 };
 
@@ -51,7 +28,7 @@ constexpr const char* kHeader =
     " * SOURCE          : MAIN.RXS\r\n * DESTINATION     : OUT.CMD\r\n */\r\n\r\n";
 
 TEST_F(RunTest, EveryFailedMemoryRequestStopsTheRunCleanly) {
-  Write("main.rxs", "say 1\n#define A aa\n#define BB b\nsay A BB\n");
+  WriteFile("main.rxs", "say 1\n#define A aa\n#define BB b\nsay A BB\n");
   // Two definitions make six requests; a run where none fails makes no more.
   for (long request = 1; request <= 7; ++request) {
     StringConsole console;
@@ -68,27 +45,27 @@ TEST_F(RunTest, EveryFailedMemoryRequestStopsTheRunCleanly) {
                                  " failed trying to allocate " +
                                  std::to_string(sizes[request - 1]) + " bytes of memory.\a\n");
     // What was written before the stop is in the file.
-    EXPECT_EQ(Read("out.cmd"), std::string(kHeader) +
+    EXPECT_EQ(ReadFile("out.cmd"), std::string(kHeader) +
                                    "/* @ START FILE: MAIN.RXS (Sun Sep 09 2001 01:46:40AM) */\r\n"
                                    "say 1\r\n");
   }
 }
 
 TEST_F(RunTest, ReadErrorNamesTheLineThatCouldNotBeRead) {
-  Write("main.rxs", "say 1\nsay 2\nsay 3\n");
+  WriteFile("main.rxs", "say 1\nsay 2\nsay 3\n");
   StringConsole console;
   RunState run(console);
   run.faults.fail_read_path = "main.rxs";
   run.faults.fail_read_line = 3;
   EXPECT_EQ(Run(run, {"main.rxs", "out.cmd"}), kExitReadError);
   EXPECT_EQ(console.err(), "ERROR: Read error on line 3 of \"MAIN.RXS\"\a\a\n\n");
-  EXPECT_EQ(Read("out.cmd"), std::string(kHeader) +
+  EXPECT_EQ(ReadFile("out.cmd"), std::string(kHeader) +
                                  "/* @ START FILE: MAIN.RXS (Sun Sep 09 2001 01:46:40AM) */\r\n"
                                  "say 1\r\nsay 2\r\n");
 }
 
 TEST_F(RunTest, FailedCloseIsAWriteErrorAndSkipsTheCheck) {
-  Write("main.rxs", "say 1\n");
+  WriteFile("main.rxs", "say 1\n");
   StringConsole console;
   RunState run(console);
   run.faults.fail_output_close = true;
@@ -98,7 +75,7 @@ TEST_F(RunTest, FailedCloseIsAWriteErrorAndSkipsTheCheck) {
 }
 
 TEST_F(RunTest, InterpreterCrashIsAFailedCheck) {
-  Write("main.rxs", "say 1\n");
+  WriteFile("main.rxs", "say 1\n");
   StringConsole console;
   RunState run(console);
   run.faults.crash_interpreter = true;
@@ -109,12 +86,12 @@ TEST_F(RunTest, InterpreterCrashIsAFailedCheck) {
 }
 
 TEST_F(RunTest, SyntaxErrorIsShownInTheSourceFile) {
-  Write("main.rxs", "say 1\n\n#include lib.rxs\nsay 2\n");
-  Write("lib.rxs", "; remark\n/* comment */\nsay 'unclosed\n");
+  WriteFile("main.rxs", "say 1\n\n#include lib.rxs\nsay 2\n");
+  WriteFile("lib.rxs", "; remark\n/* comment */\nsay 'unclosed\n");
   StringConsole console;
   RunState run(console);
   EXPECT_EQ(Run(run, {"main.rxs", "out.cmd"}), kExitCheckFailed);
-  const std::string absolute = (dir_ / "out.cmd").string();
+  const std::string absolute = (dir_.path() / "out.cmd").string();
   EXPECT_EQ(console.err(), "ERROR: RexxStart() returned Rc=-6 loading \"OUT.CMD\"\a\n"
                            "Error 6 running \"" + absolute + "\", line 12: Unmatched \"/*\" or quote\n"
                            "Error 6.2: Unmatched single quote (')\n"

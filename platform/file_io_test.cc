@@ -4,9 +4,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/scratch_dir.h"
 
 namespace marloven {
 namespace {
@@ -15,17 +16,9 @@ namespace fs = std::filesystem;
 
 class FileIoTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("marloven_io_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string Write(const std::string& name, const std::string& bytes) {
-    std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << bytes;
+    std::string path = (dir_.path() / name).string();
+    WriteFile(path, bytes);
     return path;
   }
 
@@ -40,7 +33,7 @@ class FileIoTest : public testing::Test {
     return lines;
   }
 
-  fs::path dir_;
+  ScratchDir dir_{"marloven_io"};
 };
 
 struct StreamCase {
@@ -81,14 +74,14 @@ TEST_F(FileIoTest, LongLinesAreReadWhole) {
 TEST_F(FileIoTest, RefusesWhatIsNoRegularFile) {
   InputFile in;
   std::string error;
-  EXPECT_FALSE(in.Open(dir_.string(), &error));
+  EXPECT_FALSE(in.Open(dir_.path().string(), &error));
   EXPECT_EQ(error, ErrorText(EISDIR));
-  std::string fifo = (dir_ / "fifo").string();
+  std::string fifo = (dir_.path() / "fifo").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_FALSE(in.Open(fifo, &error));  // must not wait for a writer
   EXPECT_EQ(error, "Not a regular file");
   EXPECT_FALSE(in.Open("/dev/null", &error));
-  EXPECT_FALSE(in.Open((dir_ / "missing").string(), &error));
+  EXPECT_FALSE(in.Open((dir_.path() / "missing").string(), &error));
   EXPECT_EQ(error, ErrorText(ENOENT));
   EXPECT_FALSE(in.Open("", &error));
 }
@@ -105,7 +98,7 @@ TEST_F(FileIoTest, InjectedReadFailure) {
 }
 
 TEST_F(FileIoTest, OutputEndsLinesInCrLf) {
-  std::string path = (dir_ / "out").string();
+  std::string path = (dir_.path() / "out").string();
   OutputFile out;
   std::string error;
   ASSERT_TRUE(out.Open(path, &error));
@@ -113,8 +106,7 @@ TEST_F(FileIoTest, OutputEndsLinesInCrLf) {
   out.WriteLine("x\ry");
   out.Write(std::string(200000, 'z'));
   ASSERT_TRUE(out.Close());
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes = ReadFile(path);
   EXPECT_EQ(bytes, "/*\r\n * a\r\nx\ry\r\n" + std::string(200000, 'z'));
 }
 
@@ -131,10 +123,10 @@ TEST_F(FileIoTest, WriteErrorIsSticky) {
 TEST_F(FileIoTest, StatPathKinds) {
   FileId a, b;
   EXPECT_EQ(StatPath(Write("f", "x"), &a), PathKind::kOther);
-  EXPECT_EQ(StatPath((dir_ / "." / "f").string(), &b), PathKind::kOther);
+  EXPECT_EQ(StatPath((dir_.path() / "." / "f").string(), &b), PathKind::kOther);
   EXPECT_TRUE(a.SameFileAs(b));
-  EXPECT_EQ(StatPath(dir_.string(), nullptr), PathKind::kDirectory);
-  EXPECT_EQ(StatPath((dir_ / "none").string(), nullptr), PathKind::kMissing);
+  EXPECT_EQ(StatPath(dir_.path().string(), nullptr), PathKind::kDirectory);
+  EXPECT_EQ(StatPath((dir_.path() / "none").string(), nullptr), PathKind::kMissing);
   EXPECT_EQ(StatPath("", nullptr), PathKind::kMissing);
 }
 

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
+
+#include "tests/support/scratch_dir.h"
 
 namespace marloven {
 namespace {
@@ -34,29 +35,16 @@ TEST(UpperCaseTest, FoldsAsciiOnly) {
 class FindSourceFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("marloven_search_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
     for (const char* dir : {"first", "second", "third/", "third/sub", "dironly/lib.rxs"}) {
-      fs::create_directories(root_ / dir);
+      fs::create_directories(dir);
     }
-    Touch("second/lib.rxs");
-    Touch("third/lib.rxs");
-    Touch("third/only.rxs");
-    Touch("third/sub/deep.rxs");
-    Touch("here.rxs");
-    old_cwd_ = fs::current_path();
-    fs::current_path(root_);
+    for (const char* file : {"second/lib.rxs", "third/lib.rxs", "third/only.rxs",
+                             "third/sub/deep.rxs", "here.rxs"}) {
+      WriteFile(file, "x\n");
+    }
   }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    fs::remove_all(root_);
-  }
-  void Touch(const std::string& name) { std::ofstream(root_ / name) << "x\n"; }
 
-  fs::path root_;
-  fs::path old_cwd_;
+  ScratchDir root_{"marloven_search"};
 };
 
 TEST_F(FindSourceFileTest, SearchOrder) {
@@ -80,7 +68,7 @@ TEST_F(FindSourceFileTest, SearchOrder) {
 TEST_F(FindSourceFileTest, AbsoluteNameIsNotSearched) {
   const SearchPaths paths{"second", ""};
   EXPECT_EQ(FindSourceFile("/lib.rxs", paths), "/lib.rxs");
-  const std::string absolute = (root_ / "here.rxs").string();
+  const std::string absolute = (root_.path() / "here.rxs").string();
   EXPECT_EQ(FindSourceFile(absolute, paths), absolute);
 }
 

@@ -13,7 +13,6 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "platform/console.h"
 #include "platform/exit_codes.h"
 #include "source/run_state.h"
+#include "tests/support/scratch_dir.h"
 
 namespace marloven {
 namespace {
@@ -58,40 +58,18 @@ int OpenFileCount() {
 class FaultInjectionTest : public testing::Test {
  protected:
   void SetUp() override {
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    dir_ = fs::temp_directory_path() / ("marloven_fault_" + name + "_" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_cwd_ = fs::current_path();
-    fs::current_path(dir_);
     env_.source_date_epoch = "1000000000";
     open_files_ = OpenFileCount();
   }
   void TearDown() override {
     // A run that stops in the middle of nested files still closes them all.
     EXPECT_EQ(OpenFileCount(), open_files_);
-    fs::current_path(old_cwd_);
-    std::error_code ignored;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(dir_, ignored);
-  }
-  static void Write(const std::string& name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
-  }
-  static std::string Read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
   int Run(RunState& run, const std::string& input) {
     return RunMarloven(run, {input, "out.cmd"}, env_);
   }
 
-  fs::path dir_;
-  fs::path old_cwd_;
+  ScratchDir dir_{"marloven_fault"};
   RunEnvironment env_;
   int open_files_ = 0;
 };
@@ -120,12 +98,12 @@ void MakeSocket(const char* path) {
 const UnopenableCase kUnopenableCases[] = {
     {"Unreadable", "locked.rxs", "Permission denied", true,
      [] {
-       std::ofstream("locked.rxs") << "say 1\n";
+       WriteFile("locked.rxs", "say 1\n");
        fs::permissions("locked.rxs", fs::perms::none);
      }},
     // A file deleted between the lookup and the open looks like this.
     {"UnderAFile", "plain.rxs/inner.rxs", "Not a directory", false,
-     [] { std::ofstream("plain.rxs") << "say 1\n"; }},
+     [] { WriteFile("plain.rxs", "say 1\n"); }},
     {"DanglingLink", "gone.rxs", "No such file or directory", false,
      [] { fs::create_symlink("deleted.rxs", "gone.rxs"); }},
     {"LinkLoop", "loop.rxs", "Too many levels of symbolic links", false,
@@ -175,19 +153,19 @@ TEST_P(UnopenableSourceTest, AsTheMainFile) {
     EXPECT_EQ(Run(run, GetParam().path), kExitCannotOpen);
     EXPECT_EQ(console.err(), "ERROR: Can open the input file \"" + Shown() + "\" (" +
                                  GetParam().reason + ")\a\a\n\n");
-    EXPECT_EQ(Read("out.cmd"), Header(Shown()));
+    EXPECT_EQ(ReadFile("out.cmd"), Header(Shown()));
   });
 }
 
 TEST_P(UnopenableSourceTest, AsAnIncludedFile) {
-  Write("main.rxs", std::string("say 1\n#include ") + GetParam().path + "\nsay 2\n");
+  WriteFile("main.rxs", std::string("say 1\n#include ") + GetParam().path + "\nsay 2\n");
   AsCaseUser([this] {
     StringConsole console;
     RunState run(console);
     EXPECT_EQ(Run(run, "main.rxs"), kExitCannotOpen);
     EXPECT_EQ(console.err(), "ERROR: Can open the input file \"" + Shown() + "\" (" +
                                  GetParam().reason + ")\a\a\n\n");
-    EXPECT_EQ(Read("out.cmd"), Header("MAIN.RXS") + StartMarker("MAIN.RXS") +
+    EXPECT_EQ(ReadFile("out.cmd"), Header("MAIN.RXS") + StartMarker("MAIN.RXS") +
                                    "say 1\r\n/* @ FILE>: MAIN.RXS, LINE: 2 */\r\n");
   });
 }
@@ -201,7 +179,7 @@ TEST_F(FaultInjectionTest, IncludeChainFarPastTheLimitStopsAtTheLimit) {
   for (int i = 0; i < kFiles; ++i) {
     std::string text = "say " + std::to_string(i) + "\n";
     if (i + 1 < kFiles) text += "#include f" + std::to_string(i + 1) + ".rxs\n";
-    Write("f" + std::to_string(i) + ".rxs", text);
+    WriteFile("f" + std::to_string(i) + ".rxs", text);
   }
   StringConsole console;
   RunState run(console);
@@ -211,7 +189,7 @@ TEST_F(FaultInjectionTest, IncludeChainFarPastTheLimitStopsAtTheLimit) {
             "\"F200.RXS\", line 2)\a\a\n\n");
   // f0 to f200 were read up to their include; f201 was refused once open.
   EXPECT_EQ(run.opened_files.size(), 201u);
-  const std::string output = Read("out.cmd");
+  const std::string output = ReadFile("out.cmd");
   std::string expected = Header("F0.RXS");
   for (int i = 0; i <= 200; ++i) {
     const std::string shown = "F" + std::to_string(i) + ".RXS";
@@ -266,14 +244,14 @@ class IncludeCycleTest : public FaultInjectionTest,
 TEST_P(IncludeCycleTest, StopsAtTheFileThatClosesTheCycle) {
   const CycleCase& c = GetParam();
   fs::create_directories("sub");
-  for (const auto& [name, text] : c.files) Write(name, text);
+  for (const auto& [name, text] : c.files) WriteFile(name, text);
   c.make();
   StringConsole console;
   RunState run(console);
   EXPECT_EQ(Run(run, c.files[0].first), kExitIncludeNesting);
   EXPECT_EQ(console.err(), c.error);
   EXPECT_EQ(run.opened_files, c.opened);
-  const std::string output = Read("out.cmd");
+  const std::string output = ReadFile("out.cmd");
   EXPECT_EQ(output.find("END   FILE"), std::string::npos);
 }
 
@@ -303,7 +281,7 @@ class LongLineTest : public FaultInjectionTest, public testing::WithParamInterfa
 TEST_P(LongLineTest, TenMegabyteLineIsProcessedWhole) {
   const LongLineCase& c = GetParam();
   const std::string letters(10 << 20, 'x');
-  Write("main.rxs", c.before + letters + c.after + "\nsay 2\n");
+  WriteFile("main.rxs", c.before + letters + c.after + "\nsay 2\n");
   StringConsole console;
   RunState run(console);
   // The interpreter refuses clauses of more than 1,024 characters; what is
@@ -312,7 +290,7 @@ TEST_P(LongLineTest, TenMegabyteLineIsProcessedWhole) {
   EXPECT_EQ(Run(run, "main.rxs"), kExitOk) << console.err();
   const long lines = 2 + static_cast<long>(std::count(c.before.begin(), c.before.end(), '\n'));
   // Compared as a whole; a difference is not printed, it would be 10 MB.
-  const std::string output = Read("out.cmd");
+  const std::string output = ReadFile("out.cmd");
   EXPECT_TRUE(output == Header("MAIN.RXS") + StartMarker("MAIN.RXS") + c.written_before + letters +
                             c.written_after + "\r\nsay 2\r\n" + EndMarker("MAIN.RXS", lines))
       << "output of " << output.size() << " bytes";
@@ -335,7 +313,7 @@ TEST_F(FaultInjectionTest, HundredThousandDefinitionsAreEachUsedOnce) {
   for (int i = 0; i < kDefinitions; ++i)
     source += "#define D" + number(i) + " v" + number(i) + "\n";
   for (int i = 0; i < kDefinitions; ++i) source += "say D" + number(i) + "\n";
-  Write("main.rxs", source);
+  WriteFile("main.rxs", source);
   StringConsole console;
   RunState run(console);
   EXPECT_EQ(Run(run, "main.rxs"), kExitOk) << console.err();
@@ -343,7 +321,7 @@ TEST_F(FaultInjectionTest, HundredThousandDefinitionsAreEachUsedOnce) {
   std::string expected = Header("MAIN.RXS") + StartMarker("MAIN.RXS");
   for (int i = 0; i < kDefinitions; ++i) expected += "say v" + number(i) + "\r\n";
   expected += EndMarker("MAIN.RXS", 2 * kDefinitions);
-  EXPECT_TRUE(Read("out.cmd") == expected);
+  EXPECT_TRUE(ReadFile("out.cmd") == expected);
 
   long entries = 0;
   for (const DefineEntry* entry = run.define_list.head(); entry != nullptr; entry = entry->Next) {
