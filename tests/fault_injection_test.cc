@@ -101,9 +101,9 @@ const UnopenableCase kUnopenableCases[] = {
        WriteFile("locked.rxs", "say 1\n");
        fs::permissions("locked.rxs", fs::perms::none);
      }},
-    // A file deleted between the lookup and the open looks like this.
     {"UnderAFile", "plain.rxs/inner.rxs", "Not a directory", false,
      [] { WriteFile("plain.rxs", "say 1\n"); }},
+    // A file deleted between the lookup and the open looks like this.
     {"DanglingLink", "gone.rxs", "No such file or directory", false,
      [] { fs::create_symlink("deleted.rxs", "gone.rxs"); }},
     {"LinkLoop", "loop.rxs", "Too many levels of symbolic links", false,
