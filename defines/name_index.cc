@@ -20,15 +20,14 @@ inline uint64_t MakeKey(uint32_t node, unsigned char byte) {
 
 }  // namespace
 
-NameIndex::NameIndex()
-    : nodes_(1), keys_(1024, kEmptyKey), values_(1024, kNone), pair_bits_(1024, 0) {}
+NameIndex::NameIndex() : nodes_(1), slots_(1024, Slot{kEmptyKey, kNone}), pair_bits_(1024, 0) {}
 
 uint32_t NameIndex::TableChild(uint32_t node, unsigned char byte) const {
   const uint64_t key = MakeKey(node, byte);
-  const size_t mask = keys_.size() - 1;
-  for (size_t slot = HashKey(key, mask);; slot = (slot + 1) & mask) {
-    if (keys_[slot] == key) return values_[slot];
-    if (keys_[slot] == kEmptyKey) return kNone;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = HashKey(key, mask);; i = (i + 1) & mask) {
+    if (slots_[i].key == key) return slots_[i].child;
+    if (slots_[i].key == kEmptyKey) return kNone;
   }
 }
 
@@ -41,28 +40,24 @@ inline uint32_t NameIndex::Child(uint32_t node, unsigned char byte) const {
 }
 
 void NameIndex::GrowTable() {
-  std::vector<uint64_t> old_keys(keys_.size() * 2, kEmptyKey);
-  std::vector<uint32_t> old_values(values_.size() * 2, kNone);
-  old_keys.swap(keys_);
-  old_values.swap(values_);
-  const size_t mask = keys_.size() - 1;
-  for (size_t i = 0; i < old_keys.size(); ++i) {
-    if (old_keys[i] == kEmptyKey) continue;
-    size_t slot = HashKey(old_keys[i], mask);
-    while (keys_[slot] != kEmptyKey) slot = (slot + 1) & mask;
-    keys_[slot] = old_keys[i];
-    values_[slot] = old_values[i];
+  std::vector<Slot> old(slots_.size() * 2, Slot{kEmptyKey, kNone});
+  old.swap(slots_);
+  const size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.key == kEmptyKey) continue;
+    size_t i = HashKey(slot.key, mask);
+    while (slots_[i].key != kEmptyKey) i = (i + 1) & mask;
+    slots_[i] = slot;
   }
 }
 
 void NameIndex::StoreInTable(uint32_t node, unsigned char byte, uint32_t child) {
-  if ((used_ + 1) * 2 > keys_.size()) GrowTable();
+  if ((used_ + 1) * 2 > slots_.size()) GrowTable();
   const uint64_t key = MakeKey(node, byte);
-  const size_t mask = keys_.size() - 1;
-  size_t slot = HashKey(key, mask);
-  while (keys_[slot] != kEmptyKey) slot = (slot + 1) & mask;
-  keys_[slot] = key;
-  values_[slot] = child;
+  const size_t mask = slots_.size() - 1;
+  size_t i = HashKey(key, mask);
+  while (slots_[i].key != kEmptyKey) i = (i + 1) & mask;
+  slots_[i] = Slot{key, child};
   ++used_;
 }
 
@@ -101,6 +96,7 @@ void NameIndex::Insert(std::string_view name, DefineEntry* entry) {
   uint32_t node = 0;
   for (char c : name) node = AddChild(node, static_cast<unsigned char>(c));
   nodes_[node].terminal = entry;
+  nodes_[node].terminal_order = entry->order;
   const auto first = static_cast<unsigned char>(name[0]);
   if (!starts_[first]) {
     starts_[first] = true;
@@ -145,7 +141,7 @@ inline void NameIndex::WalkFrom(std::string_view text, size_t start, uint64_t af
   uint32_t node = root_children_[first];
   for (size_t i = start + 1;; ++i) {
     const Node& n = nodes_[node];
-    if (n.terminal != nullptr && n.terminal->order > after) found->push_back(n.terminal);
+    if (n.terminal != nullptr && n.terminal_order > after) found->push_back(n.terminal);
     if (i >= size) return;
     const unsigned char byte = bytes[i];
     if (n.sole_byte == byte) {

@@ -49,8 +49,15 @@ class NameIndex {
 
   struct Node {
     DefineEntry* terminal = nullptr;  // the active entry whose name ends here
+    uint64_t terminal_order = 0;      // its creation number, kept here so
+                                      // that a walk reads no entry
     uint32_t sole_child = kNone;      // the child, when there is exactly one
     int16_t sole_byte = kNoChild;     // its byte, or kNoChild / kManyChildren
+  };
+  // A slot of the child table; key kEmptyKey marks a free slot.
+  struct Slot {
+    uint64_t key;
+    uint32_t child;
   };
 
   uint32_t Child(uint32_t node, unsigned char byte) const;
@@ -67,8 +74,7 @@ class NameIndex {
   std::array<uint32_t, 256> root_children_{};
   // Children of nodes with several, in an open-addressing table keyed by
   // (node << 8 | byte).
-  std::vector<uint64_t> keys_;
-  std::vector<uint32_t> values_;
+  std::vector<Slot> slots_;
   size_t used_ = 0;
   // Bit (a << 8 | b) is set when some name begins with the bytes a, b.
   // Bits are never cleared: a stale bit only costs a walk that finds nothing.
