@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Generate a reproducible benchmark workload for marloven, GNU cpp and GNU m4.
 
 The workload is one main file that includes a definitions file first and then

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Sanity checks on the outputs of a benchmark round, and the markdown report.
 
     report.py check MANIFEST KIND OUTPUT [--name NAME] [--extra-code-lines K]

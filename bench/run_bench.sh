@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times marloven against cat, GNU cpp and GNU m4 on the same generated
 # workload, for several numbers of #define lines, and prints a markdown
 # report (median wall time, ratios, peak RSS).

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Time whole processes: wall time and peak resident set size.
 
     timeit.py [--runs K] [--warmup W] [--json FILE] \

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Finds the Regina REXX interpreter's SAA API: rexxsaa.h and libregina.
 # Defines the imported target Regina::Regina.
 find_path(REGINA_INCLUDE_DIR rexxsaa.h)

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "defines/define_list.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ordered list of every definition made during a run.
 #ifndef MARLOVEN_DEFINES_DEFINE_LIST_H_
 #define MARLOVEN_DEFINES_DEFINE_LIST_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "defines/name_index.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An index over the names of the active definitions that tells which of
 // them occur in a text, at a cost that depends on the text and not on how
 // many definitions exist.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replaces defined texts and the built-in symbols in a line about to be
 // written.
 #ifndef MARLOVEN_DEFINES_SUBSTITUTION_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "defines/substitution.h"
 
 #include <gtest/gtest.h>

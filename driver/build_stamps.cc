@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "driver/build_stamps.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The date and time texts that stamp a run.
 #ifndef MARLOVEN_DRIVER_BUILD_STAMPS_H_
 #define MARLOVEN_DRIVER_BUILD_STAMPS_H_

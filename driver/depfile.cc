@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "driver/depfile.h"
 
 #include "platform/atomic_file.h"

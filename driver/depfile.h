@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Make-style dependency files, written as GCC writes them for
 // DEPENDENCIES_OUTPUT, so that make and ninja rebuild a command file when
 // any source file it was built from changes.

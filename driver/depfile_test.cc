@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dependency rule's text, and how the file holding it is written.
 #include "driver/depfile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The marloven command.
 #include <string>
 #include <vector>

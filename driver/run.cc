@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "driver/run.h"
 
 #include <string>

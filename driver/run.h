@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole run of the tool, from the command line to the exit code.
 #ifndef MARLOVEN_DRIVER_RUN_H_
 #define MARLOVEN_DRIVER_RUN_H_

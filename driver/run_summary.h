@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The summary printed at the end of a run.
 #ifndef MARLOVEN_DRIVER_RUN_SUMMARY_H_
 #define MARLOVEN_DRIVER_RUN_SUMMARY_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "driver/run_summary.h"
 
 #include <gtest/gtest.h>

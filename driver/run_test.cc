@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole runs in-process, with faults injected where a real system rarely
 // fails on demand.
 #include "driver/run.h"

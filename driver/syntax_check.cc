@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "driver/syntax_check.h"
 
 #include <string>

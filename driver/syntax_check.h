@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The last step of a run: the REXX interpreter checks the finished output.
 #ifndef MARLOVEN_DRIVER_SYNTAX_CHECK_H_
 #define MARLOVEN_DRIVER_SYNTAX_CHECK_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "driver/usage.h"
 
 #include "defines/substitution.h"

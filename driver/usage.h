@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The banner and the usage screen.
 #ifndef MARLOVEN_DRIVER_USAGE_H_
 #define MARLOVEN_DRIVER_USAGE_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The check the fuzz targets use for their invariants: unlike assert(), it
 // is never compiled out, and a broken invariant aborts with its text so that
 // libFuzzer records the input as a crash.

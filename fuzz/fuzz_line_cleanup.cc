@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line clean-up on arbitrary bytes, against literal reference versions of
 // the two steps.
 #include <cstddef>

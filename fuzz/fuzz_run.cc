@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole run, in-process, on fuzzed sources.
 //
 // The input is split at 0xFF bytes: its first byte picks the options, then

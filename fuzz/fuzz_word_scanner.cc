@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GetWord on arbitrary bytes, against a plain restatement of its rules:
 // every call either fails without touching the cursor or moves it past a
 // word to the next word (or the end), so a loop of calls over any text ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Literal restatements of the line clean-up rules, for the fuzz targets to
 // compare the real, single-pass code with.
 #ifndef MARLOVEN_FUZZ_REFERENCE_CLEANUP_H_

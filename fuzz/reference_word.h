@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A plain restatement of the word rules of GetWord, for the fuzz targets to
 // compare the real scanner with, and to read directives as it does.
 #ifndef MARLOVEN_FUZZ_REFERENCE_WORD_H_

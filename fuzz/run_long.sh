@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every fuzz target at once, each for SECONDS with JOBS worker
 # processes (so 3 x JOBS cores), starting from the committed corpus.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Memory stress run (not part of CI): builds a large source file and runs
 # marloven on it and on a sixteenth of it, under /usr/bin/time -v, to show
 # that the peak memory grows only with the line map (about one byte per

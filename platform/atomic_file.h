@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replacing a whole file at once, so that a reader sees either the old
 // content or the new, never a part.
 #ifndef MARLOVEN_PLATFORM_ATOMIC_FILE_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clock: current time, broken-down time and time formatting.
 #ifndef MARLOVEN_PLATFORM_CLOCK_H_
 #define MARLOVEN_PLATFORM_CLOCK_H_

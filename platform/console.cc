@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/console.h"
 
 #include <cstdarg>

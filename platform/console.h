@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three standard streams, behind an interface so that runs can be
 // captured in-process.
 #ifndef MARLOVEN_PLATFORM_CONSOLE_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Exit codes of a marloven run.
 #ifndef MARLOVEN_PLATFORM_EXIT_CODES_H_
 #define MARLOVEN_PLATFORM_EXIT_CODES_H_

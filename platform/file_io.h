@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files: status queries, a source reader with the line conventions of a
 // DOS-style text stream, and a buffered output writer that ends lines in
 // CR LF.

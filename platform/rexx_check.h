@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Syntax check of a generated REXX program by the embedded Regina
 // interpreter: the program is tokenised in full, but none of its clauses is
 // ever run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tokenise-only check of a REXX program with the Regina interpreter.
 //
 // Regina ignores the "//T" (tokenise only) option and would run the program,

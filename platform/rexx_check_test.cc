@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/rexx_check.h"
 
 #include <fcntl.h>

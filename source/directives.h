@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Directive lines: #define and #include.
 #ifndef MARLOVEN_SOURCE_DIRECTIVES_H_
 #define MARLOVEN_SOURCE_DIRECTIVES_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "source/file_processor.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns one source file into output lines, recursively through #include.
 #ifndef MARLOVEN_SOURCE_FILE_PROCESSOR_H_
 #define MARLOVEN_SOURCE_FILE_PROCESSOR_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // In-place clean-up of a source line: cutting remarks, trimming, and
 // removing comments that open and close on the line.
 #ifndef MARLOVEN_SOURCE_LINE_CLEANUP_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A compact record of where each output line came from, so that an error
 // the interpreter reports in the output can be shown in the user's source.
 #ifndef MARLOVEN_SOURCE_LINE_MAP_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "source/line_map.h"
 
 #include <gtest/gtest.h>

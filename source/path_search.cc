@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "source/path_search.h"
 
 #include "platform/file_io.h"

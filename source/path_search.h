@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Locating source files along the MARLOVEN and INCLUDE path lists.
 #ifndef MARLOVEN_SOURCE_PATH_SEARCH_H_
 #define MARLOVEN_SOURCE_PATH_SEARCH_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The state of one run, passed explicitly to everything that needs it.
 #ifndef MARLOVEN_SOURCE_RUN_STATE_H_
 #define MARLOVEN_SOURCE_RUN_STATE_H_

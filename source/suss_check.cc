@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "source/suss_check.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reports the C-style operators "&&" and "!=", which REXX does not have.
 #ifndef MARLOVEN_SOURCE_SUSS_CHECK_H_
 #define MARLOVEN_SOURCE_SUSS_CHECK_H_

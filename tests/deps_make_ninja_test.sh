@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks that GNU make and ninja read the names in a dependency file back
 # as the files they are, for names with a blank, a tab, "$", "#" and a
 # backslash before a blank, in the sources and in the output.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds examples/inventory with its Makefile and with its build.ninja,
 # runs the command file under regina and compares the report; then checks
 # that the dependency file makes both tools build again when an included

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole runs in-process against sources a real system can hand the tool:
 // files that cannot be read, devices, include chains far past the limit,
 // huge lines and huge numbers of definitions. Every run must end with the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a staging folder through DESTDIR, as a packager
 # does, and checks that the program and the manual page land under the
 # prefix and that the installed program runs.

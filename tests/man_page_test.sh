@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the manual page: groff formats it without a single warning, man
 # shows it, and it documents every built-in symbol, option, environment
 # variable and exit code that the code has.

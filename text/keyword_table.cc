@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "text/keyword_table.h"
 
 namespace marloven {

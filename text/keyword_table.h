@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keyword tables: small static arrays that map words to codes.
 #ifndef MARLOVEN_TEXT_KEYWORD_TABLE_H_
 #define MARLOVEN_TEXT_KEYWORD_TABLE_H_

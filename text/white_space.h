@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The white-space set shared by every scanning step: blank, tab, line feed
 // and carriage return. Form feed and vertical tab are not white space.
 #ifndef MARLOVEN_TEXT_WHITE_SPACE_H_

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "text/word_scanner.h"
 
 #include "text/white_space.h"

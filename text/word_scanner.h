@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Splits words off a directive line: plain words up to white space, or
 // quoted words with escapes.
 #ifndef MARLOVEN_TEXT_WORD_SCANNER_H_

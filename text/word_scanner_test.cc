@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "text/word_scanner.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs one end-to-end case: the tool in a fresh copy of the case's input
 # tree, with a clean environment, compared byte for byte with what the case
 # expects.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fresh folder for one test, and whole-file helpers.
 #ifndef MARLOVEN_TESTS_SUPPORT_SCRATCH_DIR_H_
 #define MARLOVEN_TESTS_SUPPORT_SCRATCH_DIR_H_
