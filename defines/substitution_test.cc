@@ -159,7 +159,9 @@ TEST(ApplySubstitutionsTest, MatchesLiteralAlgorithmOnRandomDefinitions) {
         defines.RetireDefine(name);
       } else {
         std::string value = random() % 7 == 0 ? "{__LINE__}" : random_text(0, 4);
-        if (value.empty()) value = "_";
+        // Not `value = "_"`: GCC 12 at -O3 warns falsely that the copy in
+        // that assignment may overlap (-Wrestrict).
+        if (value.empty()) value.push_back('_');
         ASSERT_TRUE(defines.AddDefine(name, value, console));
       }
     }

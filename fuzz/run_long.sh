@@ -27,7 +27,7 @@ targets=(${FUZZ_TARGETS:-fuzz_word_scanner fuzz_line_cleanup fuzz_run})
 
 if [ ! -x "$build/fuzz/fuzz_run" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DMARLOVEN_FUZZ=ON -DMARLOVEN_TESTS=OFF >/dev/null
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DMARLOVEN_FUZZ=ON -DMARLOVEN_TESTS=OFF >/dev/null
 fi
 cmake --build "$build" --target "${targets[@]}" >/dev/null
 
