@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "defines/define_list.h"
+#include "defines/version.h"
 
 namespace marloven {
 

@@ -69,9 +69,6 @@ class Substituter {
   std::vector<DefineEntry*> found_;
 };
 
-/// The program's version text.
-inline constexpr std::string_view kProgramVersion = "97.305";
-
 }  // namespace marloven
 
 #endif  // MARLOVEN_DEFINES_SUBSTITUTION_H_

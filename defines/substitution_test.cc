@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "defines/define_list.h"
+#include "defines/version.h"
 #include "platform/console.h"
 
 namespace marloven {
@@ -82,7 +83,7 @@ TEST(ApplySubstitutionsTest, BuiltinSymbols) {
   ASSERT_TRUE(substituter.ApplySubstitutions(&line, defines, texts, place));
   EXPECT_EQ(line,
             "22/12/126|10:55a|221226.1055|LIB/UTIL.RXS|UTIL.RXS|12|OUT/PROG.CMD|PROG.CMD|40|"
-            "Tue Dec 22 2026 10:55:33AM|97.305|MAIN.RXS|{__line__}");
+            "Tue Dec 22 2026 10:55:33AM|" + std::string(kProgramVersion) + "|MAIN.RXS|{__line__}");
 }
 
 TEST(ApplySubstitutionsTest, DefinitionOrderDecidesChains) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "defines/version.h"
 #include "driver/build_stamps.h"
 #include "driver/depfile.h"
 #include "driver/run_summary.h"

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "defines/version.h"
 #include "platform/console.h"
 #include "platform/exit_codes.h"
 #include "source/run_state.h"
@@ -24,8 +25,9 @@ class RunTest : public testing::Test {
   RunEnvironment env_;
 };
 
-constexpr const char* kHeader =
-    "/*\r\n * MARLOVEN VERSION: 97.305\r\n * BUILT AT        : Sun Sep 09 2001 01:46:40AM\r\n"
+const std::string kHeader =
+    "/*\r\n * MARLOVEN VERSION: " + std::string(kProgramVersion) +
+    "\r\n * BUILT AT        : Sun Sep 09 2001 01:46:40AM\r\n"
     " * SOURCE          : MAIN.RXS\r\n * DESTINATION     : OUT.CMD\r\n */\r\n\r\n";
 
 TEST_F(RunTest, EveryFailedMemoryRequestStopsTheRunCleanly) {
@@ -46,7 +48,7 @@ TEST_F(RunTest, EveryFailedMemoryRequestStopsTheRunCleanly) {
                                  " failed trying to allocate " +
                                  std::to_string(sizes[request - 1]) + " bytes of memory.\a\n");
     // What was written before the stop is in the file.
-    EXPECT_EQ(ReadFile("out.cmd"), std::string(kHeader) +
+    EXPECT_EQ(ReadFile("out.cmd"), kHeader +
                                    "/* @ START FILE: MAIN.RXS (Sun Sep 09 2001 01:46:40AM) */\r\n"
                                    "say 1\r\n");
   }
@@ -60,7 +62,7 @@ TEST_F(RunTest, ReadErrorNamesTheLineThatCouldNotBeRead) {
   run.faults.fail_read_line = 3;
   EXPECT_EQ(Run(run, {"main.rxs", "out.cmd"}), kExitReadError);
   EXPECT_EQ(console.err(), "ERROR: Read error on line 3 of \"MAIN.RXS\"\a\a\n\n");
-  EXPECT_EQ(ReadFile("out.cmd"), std::string(kHeader) +
+  EXPECT_EQ(ReadFile("out.cmd"), kHeader +
                                  "/* @ START FILE: MAIN.RXS (Sun Sep 09 2001 01:46:40AM) */\r\n"
                                  "say 1\r\nsay 2\r\n");
 }

@@ -2,7 +2,7 @@
 
 #include "driver/usage.h"
 
-#include "defines/substitution.h"
+#include "defines/version.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/exit_codes.h"

@@ -38,6 +38,7 @@
 #include <string_view>
 #include <vector>
 
+#include "defines/version.h"
 #include "driver/run.h"
 #include "driver/run_summary.h"
 #include "fuzz/fuzz_check.h"
@@ -243,7 +244,8 @@ class RunModel {
 
   // Plays the run; returns its exit code, or -1 when the model cannot tell.
   int Play() {
-    output_ = "/*\r\n * MARLOVEN VERSION: 97.305\r\n * BUILT AT        : " + std::string(kStamp) +
+    output_ = "/*\r\n * MARLOVEN VERSION: " + std::string(kProgramVersion) +
+              "\r\n * BUILT AT        : " + std::string(kStamp) +
               "\r\n * SOURCE          : " + shown_[0] +
               "\r\n * DESTINATION     : " + texts_.OutputPath + "\r\n */\r\n\r\n";
     output_lines_ = 7;
@@ -358,7 +360,7 @@ class RunModel {
           {"{__ofile__}", texts_.OutputBaseName},
           {"{__OLINE__}", std::to_string(output_lines_)},
           {"{BuiltAt}", texts_.BuiltAtText},
-          {"{MarlovenVersion}", "97.305"},
+          {"{MarlovenVersion}", std::string(kProgramVersion)},
           {"{__IFILE__}", texts_.InputPath},
       };
       for (const auto& builtin : builtins) {
@@ -448,7 +450,7 @@ CheckedOutput CheckOutput(const std::string& output, const RunState& run,
 
   const std::string header[] = {
       "/*",
-      " * MARLOVEN VERSION: 97.305",
+      " * MARLOVEN VERSION: " + std::string(kProgramVersion),
       std::string(" * BUILT AT        : ") + kStamp,
       " * SOURCE          : " + UpperCase(work.main_path),
       " * DESTINATION     : " + UpperCase(work.out_path),

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "defines/version.h"
 #include "driver/run.h"
 #include "platform/console.h"
 #include "platform/exit_codes.h"
@@ -32,7 +33,8 @@ namespace fs = std::filesystem;
 constexpr const char* kStamp = "Sun Sep 09 2001 01:46:40AM";
 
 std::string Header(const std::string& source) {
-  return "/*\r\n * MARLOVEN VERSION: 97.305\r\n * BUILT AT        : " + std::string(kStamp) +
+  return "/*\r\n * MARLOVEN VERSION: " + std::string(kProgramVersion) +
+         "\r\n * BUILT AT        : " + std::string(kStamp) +
          "\r\n * SOURCE          : " + source + "\r\n * DESTINATION     : OUT.CMD\r\n */\r\n\r\n";
 }
 

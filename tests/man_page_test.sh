@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Checks the manual page: groff formats it without a single warning, man
-# shows it, and it documents every built-in symbol, option, environment
+# Checks the manual page: groff (and mandoc, where installed) formats it
+# without a single warning, man shows it, its title names this version and
+# a date, and it documents every built-in symbol, option, environment
 # variable and exit code that the code has.
 #
-#   man_page_test.sh SOURCE_DIR
+#   man_page_test.sh SOURCE_DIR VERSION
 set -u
 src=$(cd "$1" && pwd)
+version=$2
 page=$src/docs/marloven.1
 status=0
 fail() {
@@ -20,6 +22,15 @@ if ! command -v groff >/dev/null; then
 fi
 warnings=$(groff -ww -z -man "$page" 2>&1) || fail "groff failed"
 [ -z "$warnings" ] || fail "groff warns: $warnings"
+if command -v mandoc >/dev/null; then
+  warnings=$(mandoc -Tlint -Wstyle "$page" 2>&1) || fail "mandoc -Tlint warns: $warnings"
+else
+  echo "note: mandoc is not installed, so its stricter check was left out"
+fi
+title=$(grep -m1 '^\.TH ' "$page")
+grep -qE '^\.TH MARLOVEN 1 [0-9]{4}-[0-9]{2}-[0-9]{2} "marloven '"${version//./\\.}"'" ' <<<"$title" ||
+  fail "the title line names no date or not version $version: $title"
+grep -qxF "$version" "$page" || fail "the page does not give the version $version of {MarlovenVersion}"
 if command -v man >/dev/null; then
   errors=$(mktemp)
   shown=$(MANWIDTH=80 man -l "$page" 2>"$errors") || fail "man -l failed"
