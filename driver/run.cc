@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/exit_codes.h"
 #include "platform/file_io.h"
+#include "platform/terminal.h"
 #include "source/file_processor.h"
 #include "source/run_state.h"
 #include "text/keyword_table.h"
@@ -81,13 +82,27 @@ RunEnvironment ReadRunEnvironment() {
 }
 
 int RunMarloven(RunState& run, const std::vector<std::string>& args, const RunEnvironment& env) {
+  NoTerminal no_one;
+  return RunMarloven(run, args, env, no_one);
+}
+
+int RunMarloven(RunState& run, const std::vector<std::string>& args, const RunEnvironment& env,
+                Terminal& terminal) {
   int64_t start_time = CurrentTime();
   Console& console = run.console;
+  if (args.size() == 1 && args[0] == "--version") {
+    PrintVersion(console);
+    return kExitOk;
+  }
   PrintBanner(console);
-  if (args.size() < 2) return ShowUsage(console, "Not enough parameters");
+  if (args.size() == 1 && args[0] == "--help") {
+    PrintHelp(console);
+    return kExitOk;
+  }
+  if (args.size() < 2) return ShowUsage(console, terminal, "Not enough parameters");
   for (size_t i = 2; i < args.size(); ++i) {
     if (!ApplyOption(run.options, args[i])) {
-      return ShowUsage(console, "Invalid parameter of \"" + args[i] + "\" specified.");
+      return ShowUsage(console, terminal, "Invalid parameter of \"" + args[i] + "\" specified.");
     }
   }
   if (!env.source_date_epoch.empty()) {

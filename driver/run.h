@@ -9,6 +9,7 @@
 namespace marloven {
 
 struct RunState;
+class Terminal;
 
 /// The environment variables a run reads.
 struct RunEnvironment {
@@ -22,7 +23,12 @@ struct RunEnvironment {
 RunEnvironment ReadRunEnvironment();
 
 /// Runs the tool on `args` (the arguments after the program name) and
-/// returns the exit code. All console text goes through run.console.
+/// returns the exit code. All console text goes through run.console; the
+/// usage screen waits and pauses only for a person at `terminal`.
+int RunMarloven(RunState& run, const std::vector<std::string>& args, const RunEnvironment& env,
+                Terminal& terminal);
+
+/// The same with no person at a terminal: the usage screen never waits.
 int RunMarloven(RunState& run, const std::vector<std::string>& args, const RunEnvironment& env);
 
 }  // namespace marloven

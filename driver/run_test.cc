@@ -10,6 +10,7 @@
 #include "defines/version.h"
 #include "platform/console.h"
 #include "platform/exit_codes.h"
+#include "platform/terminal.h"
 #include "source/run_state.h"
 #include "tests/support/scratch_dir.h"
 
@@ -101,13 +102,79 @@ TEST_F(RunTest, SyntaxErrorIsShownInTheSourceFile) {
                            "    at LIB.RXS(3)\n");
 }
 
-TEST_F(RunTest, UsageScreenWaitsForOneLineOfInput) {
-  StringConsole console("typed\nleft over\n");
-  RunState run(console);
-  EXPECT_EQ(Run(run, {"only-one"}), kExitUsage);
-  EXPECT_EQ(console.ReadChar(), 'l');  // the prompt read through the first line end
-  EXPECT_EQ(console.err(),
-            "-------------------------[ Press ENTER to continue ]-------------------------");
+// A terminal that says whether someone answers and records what was asked
+// of it, with the standard output written by then.
+class RecordingTerminal : public Terminal {
+ public:
+  RecordingTerminal(bool answers, const StringConsole& console)
+      : answers_(answers), console_(console) {}
+  bool CanAnswer() override { return answers_; }
+  void WaitForEnter() override { events_ += "wait after " + LastLine() + "|"; }
+  void Sleep(int milliseconds) override {
+    events_ += "sleep " + std::to_string(milliseconds) + " after " + LastLine() + "|";
+  }
+  const std::string& events() const { return events_; }
+
+ private:
+  std::string LastLine() const {
+    const std::string& out = console_.out();
+    size_t end = out.find_last_not_of('\n');
+    size_t start = out.rfind('\n', end);
+    return out.substr(start + 1, end - start);
+  }
+  bool answers_;
+  const StringConsole& console_;
+  std::string events_;
+};
+
+TEST_F(RunTest, UsageScreenWaitsAndPausesOnlyForSomeoneWhoCanAnswer) {
+  struct Case {
+    bool answers;
+    const char* events;
+  };
+  const Case cases[] = {
+      {true, "wait after will completely remove a definition (#undef).|"
+             "sleep 1000 after Please see \"Marloven.INF\" for more information.|"},
+      {false, ""},
+  };
+  for (const Case& c : cases) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"only-one"}, {"in.rxs", "out.cmd", "$Bogus"}}) {
+      StringConsole console;
+      RecordingTerminal terminal(c.answers, console);
+      RunState run(console);
+      EXPECT_EQ(RunMarloven(run, args, env_, terminal), kExitUsage);
+      EXPECT_EQ(terminal.events(), c.events) << args[0];
+      // The screen is the same whether or not anyone answers.
+      EXPECT_EQ(console.err(),
+                "-------------------------[ Press ENTER to continue ]-------------------------");
+      EXPECT_NE(console.out().find("VALID OPTIONS"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(RunTest, HelpAndVersionAloneSucceedWithoutAPause) {
+  struct Case {
+    const char* argument;
+    std::string starts;
+    std::string ends;
+  };
+  const std::string version_line = "marloven " + std::string(kProgramVersion) + "\n";
+  const Case cases[] = {
+      {"--help", "[]----", "See 'man marloven' for more information.\n"},
+      {"--version", version_line, version_line},
+  };
+  for (const Case& c : cases) {
+    StringConsole console;
+    RecordingTerminal terminal(true, console);
+    RunState run(console);
+    EXPECT_EQ(RunMarloven(run, {c.argument}, env_, terminal), kExitOk) << c.argument;
+    EXPECT_TRUE(console.out().starts_with(c.starts)) << console.out();
+    EXPECT_TRUE(console.out().ends_with(c.ends)) << console.out();
+    EXPECT_EQ(console.out().find("SYNTAX ERROR"), std::string::npos);
+    EXPECT_EQ(console.err(), "");
+    EXPECT_EQ(terminal.events(), "");
+  }
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include "driver/usage.h"
 
 #include "defines/version.h"
-#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/exit_codes.h"
+#include "platform/terminal.h"
 
 namespace marloven {
 namespace {
@@ -13,7 +13,6 @@ namespace {
 constexpr const char* kRule = "[]--------------------------------------------------------------[]\n";
 
 constexpr const char* kSyntaxHelp =
-    "\n"
     "CORRECT SYNTAX\n"
     "~~~~~~~~~~~~~~\n"
     "    MARLOVEN[.EXE] InputFile OutputFile.CMD [Option1] ...\n"
@@ -36,10 +35,32 @@ constexpr const char* kOptionHelp =
     "    $LeaveComments     : Don't remove comments from source\n"
     "    $LeaveIndents      : Don't remove leading whitespace\n"
     "    $LeaveBlankLines   : Don't remove blank lines\n"
-    "    $WarningOnSussText : Don't die on finding '!=' or '&&' etc\n"
+    "    $WarningOnSussText : Don't die on finding '!=' or '&&' etc\n";
+
+constexpr const char* kInfoPointer =
     "\n"
     "\n"
     "Please see \"Marloven.INF\" for more information.\n";
+
+constexpr const char* kMoreHelp =
+    "\n"
+    "OTHER FORMS\n"
+    "~~~~~~~~~~~\n"
+    "    MARLOVEN --trace LineMapFile : copies an interpreter's error report from\n"
+    "                                   standard input, adding the source file and\n"
+    "                                   line of each output line it names\n"
+    "    MARLOVEN --help              : shows this text\n"
+    "    MARLOVEN --version           : shows the name and version\n"
+    "\n"
+    "ENVIRONMENT\n"
+    "~~~~~~~~~~~\n"
+    "    MARLOVEN, INCLUDE    : directories searched for source files\n"
+    "    SOURCE_DATE_EPOCH    : the run's time, in seconds since 1970\n"
+    "    DEPENDENCIES_OUTPUT  : file to write a make rule of the sources to\n"
+    "    MARLOVEN_DIAGNOSTICS : \"gnu\" adds a FILE:LINE: line to each error\n"
+    "    MARLOVEN_LINE_MAP    : file to write the source of each output line to\n"
+    "\n"
+    "See 'man marloven' for more information.\n";
 
 // Frames `text` as a banner line as wide as the rule.
 std::string BannerLine(const std::string& text) {
@@ -59,25 +80,35 @@ void PrintBanner(Console& console) {
   console.Out("\n");
 }
 
-void WaitForEnter(Console& console) {
+void WaitForEnter(Console& console, Terminal& terminal) {
   console.Err("-------------------------[ Press ENTER to continue ]-------------------------");
   console.Flush();
-  for (;;) {
-    int c = console.ReadChar();
-    if (c < 0 || c == '\n') return;
-  }
+  // Under make, in a pipe or with a file as input no one sees the prompt:
+  // it is shown all the same, and the run goes on at once.
+  if (terminal.CanAnswer()) terminal.WaitForEnter();
 }
 
-int ShowUsage(Console& console, const std::string& message) {
+int ShowUsage(Console& console, Terminal& terminal, const std::string& message) {
   console.Out("SYNTAX ERROR\n~~~~~~~~~~~~\n    ");
   console.Out(message);
-  console.Out("\a\a\n");
+  console.Out("\a\a\n\n");
   console.OutF(kSyntaxHelp, "MARLOVEN", "INCLUDE");
-  WaitForEnter(console);
+  WaitForEnter(console, terminal);
   console.Out(kOptionHelp);
+  console.Out(kInfoPointer);
   console.Flush();
-  SleepMilliseconds(1000);
+  if (terminal.CanAnswer()) terminal.Sleep(1000);
   return kExitUsage;
+}
+
+void PrintHelp(Console& console) {
+  console.OutF(kSyntaxHelp, "MARLOVEN", "INCLUDE");
+  console.Out(kOptionHelp);
+  console.Out(kMoreHelp);
+}
+
+void PrintVersion(Console& console) {
+  console.Out("marloven " + std::string(kProgramVersion) + "\n");
 }
 
 }  // namespace marloven

@@ -146,6 +146,9 @@ int ProcessFile(RunState& run, std::string_view name, OutputFile& out, const Inc
     }
     CutAndTrimRight(&line, kRemarkMarker);
     ++line_number;
+    // A main file that is also a script for the interpreter names it on
+    // its first line; the output starts with its own header instead.
+    if (line_number == 1 && site == nullptr && line.starts_with("#!")) continue;
     if (int code = ProcessLine(run, line, file, line_number, out)) return code;
   }
   if (in.error()) {
