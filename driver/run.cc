@@ -2,6 +2,7 @@
 
 #include "driver/run.h"
 
+#include <new>
 #include <string>
 
 #include "defines/version.h"
@@ -81,13 +82,11 @@ RunEnvironment ReadRunEnvironment() {
   return env;
 }
 
-int RunMarloven(RunState& run, const std::vector<std::string>& args, const RunEnvironment& env) {
-  NoTerminal no_one;
-  return RunMarloven(run, args, env, no_one);
-}
+namespace {
 
-int RunMarloven(RunState& run, const std::vector<std::string>& args, const RunEnvironment& env,
-                Terminal& terminal) {
+// The run itself; RunMarloven adds the one answer to a failed memory request.
+int RunSteps(RunState& run, const std::vector<std::string>& args, const RunEnvironment& env,
+             Terminal& terminal) {
   int64_t start_time = CurrentTime();
   Console& console = run.console;
   if (args.size() == 1 && args[0] == "--version") {
@@ -148,6 +147,25 @@ int RunMarloven(RunState& run, const std::vector<std::string>& args, const RunEn
   if (run.faults.skip_syntax_check) return kExitOk;
   if (int code = RunSyntaxCheck(run)) return code;
   return WriteDependencyFile(run, env.dependencies_output);
+}
+
+}  // namespace
+
+int RunMarloven(RunState& run, const std::vector<std::string>& args, const RunEnvironment& env) {
+  NoTerminal no_one;
+  return RunMarloven(run, args, env, no_one);
+}
+
+int RunMarloven(RunState& run, const std::vector<std::string>& args, const RunEnvironment& env,
+                Terminal& terminal) {
+  try {
+    return RunSteps(run, args, env, terminal);
+  } catch (const std::bad_alloc&) {
+    // Everything the run held is released by now (open files closed, the
+    // output keeping what was written), so the message needs no memory.
+    run.console.Err("ERROR: Out of memory\a\a\n\n");
+    return kExitNoMemory;
+  }
 }
 
 }  // namespace marloven

@@ -75,7 +75,8 @@ enum class RexxCheckFault {
 /// interpreter has tokenised the whole program, before the first clause
 /// would run, so the program can neither print, nor write files, nor run
 /// commands. Call it while the process has a single thread (a fork copies
-/// only the calling thread).
+/// only the calling thread). Throws std::bad_alloc when a memory request
+/// failed, here or in the child.
 RexxCheckOutcome TokeniseRexxProgram(const std::string& absolute_path,
                                      RexxCheckFault fault = RexxCheckFault::kNone);
 

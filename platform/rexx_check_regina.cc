@@ -24,6 +24,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -40,6 +41,7 @@ constexpr char kRecordResult = 'R';    // int64: RexxStart's result
 // Exit statuses of the child.
 constexpr int kChildReported = 0;
 constexpr int kChildSetupFailed = 3;
+constexpr int kChildOutOfMemory = 4;
 
 constexpr char kExitName[] = "MARLOVEN_TOKENISE";
 
@@ -237,7 +239,15 @@ RexxCheckOutcome TokeniseRexxProgram(const std::string& absolute_path, RexxCheck
   }
   if (child == 0) {
     close(fds[0]);
-    RunChild(absolute_path, fault, fds[1]);
+    // Whatever happens in the child, it never returns into the caller's
+    // code: that would go on with a second copy of the caller's run.
+    try {
+      RunChild(absolute_path, fault, fds[1]);
+    } catch (const std::bad_alloc&) {
+      _exit(kChildOutOfMemory);
+    } catch (...) {
+    }
+    _exit(kChildSetupFailed);
   }
   close(fds[1]);
 
@@ -273,6 +283,8 @@ RexxCheckOutcome TokeniseRexxProgram(const std::string& absolute_path, RexxCheck
     outcome.crash_signal = WTERMSIG(status);
     return outcome;
   }
+  // Out of memory is one error, in the child as here.
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kChildOutOfMemory) throw std::bad_alloc();
   if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != kChildReported) {
     std::string reason = "The REXX interpreter ended without a result";
     if (WIFEXITED(status)) reason += " (exit status " + std::to_string(WEXITSTATUS(status)) + ")";

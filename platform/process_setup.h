@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// What the process sets up at its start, before a run opens anything: the
+// standard streams and the signals that would end a run without a word.
+// Everything a run needs of the process's own state is set here, in one
+// place.
+#ifndef MARLOVEN_PLATFORM_PROCESS_SETUP_H_
+#define MARLOVEN_PLATFORM_PROCESS_SETUP_H_
+
+#include <string>
+
+namespace marloven {
+
+/// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so
+/// that no file the run opens later gets a standard stream's number (and
+/// the console text written into it). Returns false and fills *error when
+/// that cannot be done.
+bool OpenClosedStandardStreams(std::string* error);
+
+/// Ignores SIGPIPE and SIGXFSZ, so that a console that went away or a file
+/// size limit makes a write fail (EPIPE, EFBIG), which the run handles like
+/// any failed write, instead of ending the process.
+void IgnoreWriteSignals();
+
+/// Both of the above; the entry point calls it before anything else.
+/// Returns false and fills *error when the streams cannot be made valid.
+bool SetUpProcess(std::string* error);
+
+}  // namespace marloven
+
+#endif  // MARLOVEN_PLATFORM_PROCESS_SETUP_H_

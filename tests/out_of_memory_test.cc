@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: MIT
+// Whole runs in-process in which one memory request fails: the first, the
+// second, and so on to the last request a run makes. Wherever it fails, the
+// run must stop with the out-of-memory message and exit code, close every
+// file and leak nothing.
+//
+// This program links the replacement of operator new that can fail any one
+// request. The definition list gets its memory through malloc and has its
+// own seam (driver/run_test.cc).
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "driver/run.h"
+#include "platform/console.h"
+#include "platform/exit_codes.h"
+#include "source/run_state.h"
+#include "tests/support/failing_new.h"
+#include "tests/support/scratch_dir.h"
+
+namespace marloven {
+namespace {
+
+// The number of open file descriptors of this process.
+int OpenFileCount() {
+  int count = 0;
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return -1;
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] != '.') ++count;
+  }
+  closedir(dir);
+  return count;
+}
+
+struct MemoryCase {
+  const char* name;
+  bool check;    // run the interpreter check and write a dependency file
+  FailIn where;  // the run's own process, or the check's child
+  const char* last_line;  // of the main file
+  int code;               // of the run where no request fails
+};
+
+void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
+
+class FailedMemoryRequestTest : public testing::TestWithParam<MemoryCase> {
+ protected:
+  ScratchDir dir_{"marloven_memory"};
+};
+
+TEST_P(FailedMemoryRequestTest, StopsTheRunWithTheMessageWhereverItFails) {
+  // A bit of everything a run does: definitions, an include, built-in
+  // symbols, kept comments and blank lines, a warning, a summary.
+  WriteFile("main.rxs",
+            "/* main */\nsay 1\n#define GREETING 'hello'\n\n#include lib.rxs\n"
+            "say GREETING '{__FILE__} {__LINE__} {BuiltAt}'\nif a && b then nop\n" +
+                std::string(GetParam().last_line));
+  WriteFile("lib.rxs", "  say 'lib' ;; remark\n#define GREETING\nsay {__OLINE__}\n");
+  RunEnvironment env;
+  env.source_date_epoch = "1000000000";
+  env.dependencies_output = "out.d";
+  const std::vector<std::string> args = {"main.rxs", "out.cmd", "$LeaveComments",
+                                         "$LeaveBlankLines", "$WarningOnSussText"};
+  const int open_files = OpenFileCount();
+
+  for (long request = 1;; ++request) {
+    std::remove("out.cmd");
+    std::remove("out.d");
+    StringConsole console;
+    int code;
+    {
+      RunState run(console);
+      run.faults.skip_syntax_check = !GetParam().check;
+      FailMemoryRequest(request, GetParam().where);
+      code = RunMarloven(run, args, env);
+    }
+    const bool failed = GetParam().where == FailIn::kThisProcess ? MemoryRequestFailed()
+                                                                 : code != GetParam().code;
+    FailMemoryRequest(0);
+    EXPECT_EQ(OpenFileCount(), open_files) << "request " << request;
+    if (!failed) {
+      // Every request of a whole run has been failed once.
+      EXPECT_EQ(code, GetParam().code) << console.err();
+      EXPECT_GT(request, 1);
+      break;
+    }
+    ASSERT_EQ(code, kExitNoMemory) << "request " << request << ": " << console.err();
+    const std::string message = "ERROR: Out of memory\a\a\n\n";
+    ASSERT_GE(console.err().size(), message.size());
+    EXPECT_EQ(console.err().substr(console.err().size() - message.size()), message)
+        << "request " << request;
+    // A failed run writes no dependency file.
+    EXPECT_FALSE(std::filesystem::exists("out.d")) << "request " << request;
+  }
+}
+
+constexpr MemoryCase kMemoryCases[] = {
+    {"UpToTheClosedOutput", false, FailIn::kThisProcess, "", kExitOk},
+    {"WithCheckAndDependencyFile", true, FailIn::kThisProcess, "", kExitOk},
+    // The child asks for memory only to report a rejected program.
+    {"InTheCheckChild", true, FailIn::kForkedChildren, "say 'unclosed\n", kExitCheckFailed},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, FailedMemoryRequestTest, testing::ValuesIn(kMemoryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace marloven

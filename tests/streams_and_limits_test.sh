@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Runs the built tool with closed standard streams, a console that goes
+# away, a file size limit and, for "memory", an address-space limit. None
+# of them may put console text into the output, end the run without a
+# word, or change what a run writes: each either changes nothing or gives
+# the documented message and exit code, and leaves no temporary file.
+#
+#   streams_and_limits_test.sh MARLOVEN streams|memory [SANITIZED]
+set -u
+marloven=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+group=$2
+sanitized=${3:-0}
+work=$(mktemp -d "${TMPDIR:-/tmp}/marloven-streams.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+unset MARLOVEN INCLUDE DEPENDENCIES_OUTPUT
+export SOURCE_DATE_EPOCH=1000000000 TZ=UTC LC_ALL=C
+status=0
+fail() {
+  echo "FAIL: $*"
+  status=1
+}
+
+# A fresh folder with a main file holding a suspicious operator; prints
+# its name.
+fresh() {
+  local dir
+  dir=$(mktemp -d "$work/case.XXXXXX")
+  printf 'say 1\nif a && b then say 2\nsay 3\n' >"$dir/main.rxs"
+  echo "$dir"
+}
+
+# The files of folder $1 other than main.rxs, on one line.
+others() {
+  (cd "$1" && find . -mindepth 1 ! -name main.rxs -printf '%P ' | tr ' ' '\n' | sort | tr '\n' ' ')
+}
+
+# The run with ordinary streams gives the reference output.
+ref=$(fresh)
+(cd "$ref" && "$marloven" main.rxs out.cmd '$WarningOnSussText' >stdout 2>stderr)
+ref_rc=$?
+[ "$ref_rc" = 0 ] || fail "reference run: exit $ref_rc"
+grep -q '^WARNING' "$ref/stderr" || fail "reference run: no warning on stderr"
+head -c 2 "$ref/out.cmd" | grep -q '^/\*' || fail "reference run: output does not start with the header"
+
+# Runs the tool in a fresh folder with the streams set up by $2 (a shell
+# redirection); its exit code and output file must be the reference's.
+check_streams() {
+  local name=$1 redirect=$2 dir rc
+  dir=$(fresh)
+  (cd "$dir" && eval "\"\$marloven\" main.rxs out.cmd '\$WarningOnSussText' $redirect")
+  rc=$?
+  [ "$rc" = "$ref_rc" ] || fail "$name: exit $rc, not $ref_rc"
+  cmp -s "$ref/out.cmd" "$dir/out.cmd" || fail "$name: the output differs from the reference: $(head -c 200 "$dir/out.cmd" | od -c | head -5)"
+  [ "$(others "$dir")" = "out.cmd " ] || fail "$name: files left: $(others "$dir")"
+}
+console=$work/console
+
+# Prints how the tool ended ("exit N" or "signal N") with stdout and
+# stderr the write ends of pipes that no one reads, in folder $1, with the
+# arguments after it.
+run_unread() {
+  python3 - "$@" <<'PY'
+import os, subprocess, sys
+r, w = os.pipe()
+os.close(r)
+p = subprocess.run([os.environ["MARLOVEN_BIN"]] + sys.argv[2:], cwd=sys.argv[1],
+                   stdin=subprocess.DEVNULL, stdout=w, stderr=w)
+print(f"signal {-p.returncode}" if p.returncode < 0 else f"exit {p.returncode}")
+PY
+}
+
+streams() {
+  check_streams "stderr closed" '>"$console" 2>&-'
+  check_streams "stdout closed" '>&- 2>"$console"'
+  check_streams "all three closed" '<&- >&- 2>&-'
+
+  # The console goes away: nobody reads standard output and error.
+  local dir ended
+  dir=$(fresh)
+  ended=$(MARLOVEN_BIN="$marloven" run_unread "$dir" main.rxs out.cmd '$WarningOnSussText')
+  [ "$ended" = "exit 0" ] || fail "unread console: $ended, not exit 0"
+  cmp -s "$ref/out.cmd" "$dir/out.cmd" || fail "unread console: the output differs"
+  dir=$(fresh)
+  ended=$(MARLOVEN_BIN="$marloven" run_unread "$dir" main.rxs out.cmd)
+  [ "$ended" = "exit 45" ] || fail "unread console, suspicious text: $ended, not exit 45"
+
+  # A reader that stops after ten bytes.
+  dir=$(fresh)
+  local first
+  first=$(cd "$dir" && "$marloven" main.rxs out.cmd '$WarningOnSussText' 2>/dev/null | head -c 10;
+          echo " ${PIPESTATUS[0]}")
+  [ "$first" = "$(head -c 10 "$ref/stdout") 0" ] || fail "| head -c 10: got \"$first\""
+  cmp -s "$ref/out.cmd" "$dir/out.cmd" || fail "| head -c 10: the output differs"
+
+  # A file size limit below the output's size: a write error, not SIGXFSZ.
+  # (bash counts ulimit -f in KiB.)
+  dir=$(fresh)
+  for i in $(seq 200); do echo "say 'line $i of a program longer than one KiB'"; done >"$dir/main.rxs"
+  (cd "$dir" && ulimit -f 1 && exec "$marloven" main.rxs out.cmd >stdout 2>stderr)
+  local rc=$?
+  [ "$rc" = 245 ] || fail "ulimit -f, output: exit $rc, not 245"
+  grep -qx 'ERROR: Write error on file "OUT.CMD"'$'\a\a' "$dir/stderr" ||
+    fail "ulimit -f, output: stderr is: $(cat "$dir/stderr")"
+  [ "$(others "$dir")" = "out.cmd stderr stdout " ] || fail "ulimit -f, output: files left: $(others "$dir")"
+
+  # The output fits, the dependency file does not: it is not written, and
+  # no temporary file of it is left.
+  dir=$(fresh)
+  local target
+  target=$(printf 'target%.0s' $(seq 300))
+  (cd "$dir" && ulimit -f 1 &&
+   DEPENDENCIES_OUTPUT="out.d $target" exec "$marloven" main.rxs out.cmd '$WarningOnSussText' >stdout 2>stderr)
+  rc=$?
+  [ "$rc" = 254 ] || fail "ulimit -f, dependency file: exit $rc, not 254"
+  grep -qx 'ERROR: Cannot write the dependency file "out.d" (File too large)'$'\a\a' "$dir/stderr" ||
+    fail "ulimit -f, dependency file: stderr is: $(cat "$dir/stderr")"
+  [ "$(others "$dir")" = "out.cmd stderr stdout " ] ||
+    fail "ulimit -f, dependency file: files left: $(others "$dir")"
+}
+
+memory() {
+  if [ "$sanitized" != 0 ]; then
+    echo "SKIP: a sanitizer build reserves more address space than any limit this test can set"
+    exit 77
+  fi
+  # One 50 MB line under a 100 MB address-space limit.
+  local dir rc
+  dir=$(fresh)
+  head -c 50000000 /dev/zero | tr '\0' x >"$dir/main.rxs"
+  (cd "$dir" && ulimit -v 100000 && exec "$marloven" main.rxs out.cmd >stdout 2>stderr)
+  rc=$?
+  [ "$rc" = 249 ] || fail "ulimit -v: exit $rc, not 249; stderr: $(head -c 300 "$dir/stderr")"
+  grep -qx 'ERROR: Out of memory'$'\a\a' "$dir/stderr" || fail "ulimit -v: stderr is: $(head -c 300 "$dir/stderr")"
+}
+
+case "$group" in
+  streams) streams ;;
+  memory) memory ;;
+  *) echo "unknown group $group"; exit 2 ;;
+esac
+exit $status
