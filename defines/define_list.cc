@@ -55,8 +55,12 @@ bool DefineList::AddDefine(std::string_view name, std::string_view value, Consol
   entry->order = next_order_++;
   entry->Active = true;
   active_.emplace(entry->name(), entry);
-  index_.Insert(entry->name(), entry);
+  recent_.Insert(entry->name(), entry);
+  NoteName(entry->name());
   ++active_count_;
+  active_name_bytes_ += name.size();
+  credit_ += name.size() + value.size();
+  ++generation_;
   return true;
 }
 
@@ -65,9 +69,88 @@ void DefineList::RetireDefine(std::string_view name) {
   if (found == active_.end()) return;
   DefineEntry* entry = found->second;
   active_.erase(found);
-  index_.Remove(entry->name());
+  automaton_.Remove(entry->name());
+  recent_.Remove(entry->name());
   entry->Active = false;
   --active_count_;
+  active_name_bytes_ -= entry->name_length;
+}
+
+void DefineList::NoteName(std::string_view name) {
+  for (size_t i = 1; i < name.size(); ++i) {
+    const auto before = static_cast<unsigned char>(name[i - 1]);
+    const auto byte = static_cast<unsigned char>(name[i]);
+    inner_bytes_[byte] = true;
+    const size_t pair = (size_t{before} << 8) | byte;
+    inner_pairs_[pair >> 6] |= uint64_t{1} << (pair & 63);
+  }
+}
+
+void DefineList::RefreshAutomaton() {
+  if (recent_.empty() || credit_ < active_name_bytes_ + active_count_) return;
+  build_entries_.clear();
+  inner_bytes_.fill(false);
+  inner_pairs_.fill(0);
+  for (const auto& [name, entry] : active_) {
+    build_entries_.push_back(entry);
+    NoteName(name);
+  }
+  automaton_.Build(build_entries_);
+  ++automaton_builds_;
+  recent_ = NameIndex();
+  credit_ = 0;
+  ++generation_;
+}
+
+void DefineList::CheckValue(DefineEntry& entry) {
+  bool holds_name, open_end;
+  automaton_.Probe(entry.value(), &holds_name, &open_end);
+  entry.value_may_form = holds_name || open_end || recent_.AnyBegins(entry.value());
+  entry.checked_generation = generation_;
+}
+
+void DefineList::CollectOccurring(std::string_view text, size_t from, size_t to, uint64_t after,
+                                  std::vector<DefineEntry*>* found) const {
+  if (to > text.size()) to = text.size();
+  if (from >= to) return;
+  const size_t end = std::min(text.size(), to + std::max<size_t>(automaton_.longest(), 1) - 1);
+  automaton_.Scan(text.data(), from, end, to, [after, found](size_t, DefineEntry* entry) {
+    if (entry->order > after) found->push_back(entry);
+    return true;
+  });
+  recent_.CollectOccurring(text, from, to, after, found);
+}
+
+MatchLayout DefineList::FindMatches(std::string_view text, std::vector<NameMatch>* found) {
+  credit_ += text.size();
+  RefreshAutomaton();
+  found->clear();
+  size_t covered = 0;  // the end of the occurrences so far
+  const bool disjoint =
+      automaton_.Scan(text.data(), 0, text.size(), text.size(),
+                      [found, &covered](size_t start, DefineEntry* entry) {
+                        if (start < covered) return false;
+                        covered = start + entry->name_length;
+                        found->push_back({start, entry});
+                        return true;
+                      });
+  if (!disjoint) return MatchLayout::kOverlap;
+  if (!recent_.empty()) {
+    recent_matches_.clear();
+    recent_.CollectMatches(text, 0, text.size(), &recent_matches_);
+    if (!recent_matches_.empty()) {
+      found->insert(found->end(), recent_matches_.begin(), recent_matches_.end());
+      std::sort(found->begin(), found->end(), [](const NameMatch& a, const NameMatch& b) {
+        return a.start < b.start;
+      });
+      covered = 0;
+      for (const NameMatch& match : *found) {
+        if (match.start < covered) return MatchLayout::kOverlap;
+        covered = match.start + match.entry->name_length;
+      }
+    }
+  }
+  return found->empty() ? MatchLayout::kNone : MatchLayout::kDisjoint;
 }
 
 DefineEntry* DefineList::FindActive(std::string_view name) const {

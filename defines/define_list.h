@@ -3,12 +3,15 @@
 #ifndef MARLOVEN_DEFINES_DEFINE_LIST_H_
 #define MARLOVEN_DEFINES_DEFINE_LIST_H_
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "defines/name_automaton.h"
 #include "defines/name_index.h"
 
 namespace marloven {
@@ -26,13 +29,30 @@ struct DefineEntry {
   size_t name_length = 0;
   size_t value_length = 0;
   uint64_t order = 0;  // creation number, from 1
+  // Whether the value can hold or begin a name, as known for the set of
+  // names of generation `checked_generation`.
+  uint64_t checked_generation = 0;
+  bool value_may_form = false;
 
   std::string_view name() const { return {Name, name_length}; }
   std::string_view value() const { return {Value, value_length}; }
 };
 
+/// What FindMatches found in a text.
+enum class MatchLayout {
+  kNone,      // no active name occurs
+  kDisjoint,  // the occurrences, in order, overlap neither each other
+  kOverlap,   // two occurrences overlap (the list is then incomplete)
+};
+
 /// The definitions in creation order, with an index from name to the active
-/// entry and an index that finds which active names occur in a text.
+/// entry and indexes that find which active names occur in a text.
+///
+/// The names are searched by an automaton that is built again when names
+/// were added, but only once the bytes read since the last build (lines
+/// searched and definitions made) pay for it; names added in between are
+/// found by a trie of their own. So the work stays linear in the input even
+/// when definitions and the lines that use them alternate.
 class DefineList {
  public:
   DefineList() = default;
@@ -57,17 +77,41 @@ class DefineList {
   /// Appends to *found each active entry above creation number `after`
   /// whose name starts in `text` at a position in [from, to).
   void CollectOccurring(std::string_view text, size_t from, size_t to, uint64_t after,
-                        std::vector<DefineEntry*>* found) const {
-    index_.CollectOccurring(text, from, to, after, found);
+                        std::vector<DefineEntry*>* found) const;
+
+  /// Fills *found with the occurrences of active names in `text`, in order
+  /// of their starts, unless two of them overlap.
+  MatchLayout FindMatches(std::string_view text, std::vector<NameMatch>* found);
+
+  /// False when no active name can overlap the value of `entry` inserted
+  /// into a line.
+  bool MayJoin(DefineEntry& entry) {
+    return ValueMayForm(entry) || inner_bytes_[static_cast<unsigned char>(entry.Value[0])];
   }
 
-  /// False when no active name can overlap `text` inserted into a line.
-  bool MayJoin(std::string_view text) const { return index_.MayJoin(text); }
+  /// True when the value of `entry` may hold a name or begin one that runs
+  /// on past its end.
+  bool ValueMayForm(DefineEntry& entry) {
+    if (entry.checked_generation != generation_) CheckValue(entry);
+    return entry.value_may_form;
+  }
+
+  /// True when some name holds the byte `before` followed by `first`, so
+  /// that a value beginning with `first` after `before` may end a name.
+  bool MayEndName(unsigned char before, unsigned char first) const {
+    const size_t pair = (size_t{before} << 8) | first;
+    return (inner_pairs_[pair >> 6] >> (pair & 63)) & 1;
+  }
 
   /// At least the length of the longest active name.
-  size_t longest_name() const { return index_.longest_name(); }
+  size_t longest_name() const {
+    return std::max(automaton_.longest(), recent_.longest_name());
+  }
 
   bool has_active() const { return active_count_ > 0; }
+
+  /// How often the automaton was built.
+  long automaton_builds() const { return automaton_builds_; }
 
   /// Memory requests made so far, counting a failed one.
   long allocation_count() const { return allocation_count_; }
@@ -79,11 +123,29 @@ class DefineList {
  private:
   // Returns `size` bytes, or null after writing the failure message.
   void* AllocOrDie(size_t size, Console& console);
+  // Builds the automaton again when names were added and the bytes read
+  // since the last build pay for it.
+  void RefreshAutomaton();
+  void NoteName(std::string_view name);
+  void CheckValue(DefineEntry& entry);
 
   DefineEntry* head_ = nullptr;
   DefineEntry** tail_ = &head_;
   std::unordered_map<std::string_view, DefineEntry*> active_;
-  NameIndex index_;
+  NameAutomaton automaton_;
+  NameIndex recent_;  // names added since the automaton was built
+  uint64_t credit_ = 0;
+  long automaton_builds_ = 0;
+  size_t active_name_bytes_ = 0;
+  // Changes whenever a name is added, so that values are checked again.
+  uint64_t generation_ = 1;
+  // inner_bytes_[a]: a stands in some name after its first byte; bit
+  // (a << 8 | b) of inner_pairs_: some name holds a followed by b. Both are
+  // cleared only when the automaton is built.
+  std::array<bool, 256> inner_bytes_{};
+  std::array<uint64_t, 1024> inner_pairs_{};
+  std::vector<DefineEntry*> build_entries_;
+  std::vector<NameMatch> recent_matches_;
   size_t active_count_ = 0;
   long allocation_count_ = 0;
   long fail_allocation_number_ = 0;

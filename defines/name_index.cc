@@ -122,16 +122,21 @@ void NameIndex::Remove(std::string_view name) {
 
 bool NameIndex::MayJoin(std::string_view text) const {
   if (text.empty() || inner_[static_cast<unsigned char>(text[0])]) return true;
+  return AnyBegins(text);
+}
+
+bool NameIndex::AnyBegins(std::string_view text) const {
   for (char c : text) {
     if (starts_[static_cast<unsigned char>(c)]) return true;
   }
   return false;
 }
 
-// Collects the names that start at `start`, whose first byte is known to
+// Reports the names that start at `start`, whose first byte is known to
 // begin some name.
+template <typename Sink>
 inline void NameIndex::WalkFrom(std::string_view text, size_t start, uint64_t after,
-                                std::vector<DefineEntry*>* found) const {
+                                Sink&& sink) const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const size_t size = text.size();
   const unsigned char first = bytes[start];
@@ -143,7 +148,7 @@ inline void NameIndex::WalkFrom(std::string_view text, size_t start, uint64_t af
   uint32_t node = root_children_[first];
   for (size_t i = start + 1;; ++i) {
     const Node& n = nodes_[node];
-    if (n.terminal != nullptr && n.terminal_order > after) found->push_back(n.terminal);
+    if (n.terminal != nullptr && n.terminal_order > after) sink(start, n.terminal);
     if (i >= size) return;
     const unsigned char byte = bytes[i];
     if (n.sole_byte == byte) {
@@ -157,14 +162,15 @@ inline void NameIndex::WalkFrom(std::string_view text, size_t start, uint64_t af
   }
 }
 
-void NameIndex::CollectOccurring(std::string_view text, size_t from, size_t to, uint64_t after,
-                                 std::vector<DefineEntry*>* found) const {
+template <typename Sink>
+void NameIndex::ScanRange(std::string_view text, size_t from, size_t to, uint64_t after,
+                          Sink&& sink) const {
   if (to > text.size()) to = text.size();
   if (from >= to) return;
   if (many_starts_) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     for (size_t start = from; start < to; ++start) {
-      if (starts_[bytes[start]]) WalkFrom(text, start, after, found);
+      if (starts_[bytes[start]]) WalkFrom(text, start, after, sink);
     }
     return;
   }
@@ -174,10 +180,21 @@ void NameIndex::CollectOccurring(std::string_view text, size_t from, size_t to, 
   for (unsigned char first : start_bytes_) {
     const char* p = base + from;
     while ((p = static_cast<const char*>(std::memchr(p, first, static_cast<size_t>(end - p))))) {
-      WalkFrom(text, static_cast<size_t>(p - base), after, found);
+      WalkFrom(text, static_cast<size_t>(p - base), after, sink);
       ++p;
     }
   }
+}
+
+void NameIndex::CollectOccurring(std::string_view text, size_t from, size_t to, uint64_t after,
+                                 std::vector<DefineEntry*>* found) const {
+  ScanRange(text, from, to, after, [found](size_t, DefineEntry* entry) { found->push_back(entry); });
+}
+
+void NameIndex::CollectMatches(std::string_view text, size_t from, size_t to,
+                               std::vector<NameMatch>* found) const {
+  ScanRange(text, from, to, 0,
+            [found](size_t start, DefineEntry* entry) { found->push_back({start, entry}); });
 }
 
 }  // namespace marloven

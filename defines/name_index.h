@@ -14,6 +14,12 @@ namespace marloven {
 
 struct DefineEntry;
 
+/// An occurrence of a name in a text.
+struct NameMatch {
+  size_t start;
+  DefineEntry* entry;
+};
+
 /// A byte trie of the active names. Names are added and removed one at a
 /// time in time proportional to their length; nodes are never freed, so the
 /// trie holds every name ever added.
@@ -34,8 +40,19 @@ class NameIndex {
   void CollectOccurring(std::string_view text, size_t from, size_t to, uint64_t after,
                         std::vector<DefineEntry*>* found) const;
 
+  /// Appends to *found each occurrence of an active name that starts in
+  /// `text` at a position in [from, to), in no particular order.
+  void CollectMatches(std::string_view text, size_t from, size_t to,
+                      std::vector<NameMatch>* found) const;
+
   /// At least the length of the longest active name.
   size_t longest_name() const { return longest_; }
+
+  /// True when no name was ever added.
+  bool empty() const { return start_bytes_.empty(); }
+
+  /// False when no byte of `text` begins a name.
+  bool AnyBegins(std::string_view text) const;
 
   /// False when no name can occur in a text in a way that overlaps `text`
   /// inserted into it: no byte of it begins a name, and its first byte
@@ -67,8 +84,13 @@ class NameIndex {
   void StoreInTable(uint32_t node, unsigned char byte, uint32_t child);
   void GrowTable();
   uint32_t FindNode(std::string_view name) const;
-  void WalkFrom(std::string_view text, size_t start, uint64_t after,
-                std::vector<DefineEntry*>* found) const;
+  // Calls sink(start, entry) for each active entry above creation number
+  // `after` whose name starts at `start`.
+  template <typename Sink>
+  void WalkFrom(std::string_view text, size_t start, uint64_t after, Sink&& sink) const;
+  template <typename Sink>
+  void ScanRange(std::string_view text, size_t from, size_t to, uint64_t after,
+                 Sink&& sink) const;
 
   std::vector<Node> nodes_;  // node 0 is the root
   // Children of the root, looked up directly.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "defines/define_list.h"
 #include "defines/version.h"
@@ -55,13 +56,69 @@ void SortUnique(std::vector<DefineEntry*>* entries) {
 
 }  // namespace
 
+bool Substituter::ApplyDefinitions(std::string* line, DefineList& defines) {
+  switch (defines.FindMatches(*line, &matches_)) {
+    case MatchLayout::kNone:
+      return true;
+    case MatchLayout::kDisjoint:
+      if (ApplyDisjoint(line, defines)) {
+        ++path_counts_.disjoint;
+        return true;
+      }
+      break;
+    case MatchLayout::kOverlap:
+      break;
+  }
+  ++path_counts_.in_order;
+  return ApplyInOrder(line, defines);
+}
+
+// When no two occurrences overlap and no inserted value can make or break
+// an occurrence, applying the definitions one after the other in creation
+// order replaces exactly the occurrences found in the original line, so
+// one pass from left to right gives the same line and counts. A value can
+// make an occurrence only by overlapping it: by ending a name that starts
+// before it (the name then holds the byte before the value followed by
+// the value's first byte), or by holding or beginning one.
+bool Substituter::ApplyDisjoint(std::string* line, DefineList& defines) {
+  const std::string_view text(*line);
+  size_t grown = text.size();
+  for (const NameMatch& match : matches_) {
+    DefineEntry& entry = *match.entry;
+    if (defines.ValueMayForm(entry)) return false;
+    if (match.start > 0 &&
+        defines.MayEndName(static_cast<unsigned char>(text[match.start - 1]),
+                           static_cast<unsigned char>(entry.Value[0]))) {
+      return false;
+    }
+    // Every ordered step's result is at most the line with all the growth
+    // and none of the shrinking; past the bound, the ordered passes say
+    // which step fails.
+    if (entry.value_length > entry.name_length) grown += entry.value_length - entry.name_length;
+  }
+  if (grown > max_line_) return false;
+  work_.clear();
+  size_t from = 0;
+  for (const NameMatch& match : matches_) {
+    DefineEntry& entry = *match.entry;
+    work_.append(text.data() + from, match.start - from);
+    work_.append(entry.Value, entry.value_length);
+    from = match.start + entry.name_length;
+    ++entry.Hits;
+  }
+  work_.append(text.data() + from, text.size() - from);
+  line->swap(work_);
+  changed_ = true;
+  return true;
+}
+
 // Gives the same line and counts as trying every active definition in
 // creation order, each on the result of the earlier ones, but looks only at
-// the definitions that occur. One scan of the line finds them. After a
-// replacement, a later name can newly occur only where it overlaps inserted
-// text, so only those windows are scanned again; a name found earlier may
-// have been destroyed, so it is searched for again before it is applied.
-bool Substituter::ApplyDefinitions(std::string* line, DefineList& defines) {
+// the definitions that occur. After a replacement, a later name can newly
+// occur only where it overlaps inserted text, so only those windows are
+// scanned again; a name found earlier may have been destroyed, so it is
+// searched for again before it is applied.
+bool Substituter::ApplyInOrder(std::string* line, DefineList& defines) {
   candidates_.clear();
   defines.CollectOccurring(*line, 0, line->size(), 0, &candidates_);
   if (candidates_.empty()) return true;
@@ -73,7 +130,7 @@ bool Substituter::ApplyDefinitions(std::string* line, DefineList& defines) {
     if (hits < 0) return false;
     if (hits == 0) continue;
     entry->Hits += hits;
-    if (!defines.MayJoin(entry->value())) continue;
+    if (!defines.MayJoin(*entry)) continue;
     const size_t reach = defines.longest_name() - 1;
     const size_t value_length = entry->value_length;
     found_.clear();
@@ -93,30 +150,141 @@ bool Substituter::ApplyDefinitions(std::string* line, DefineList& defines) {
   return true;
 }
 
+namespace {
+
+constexpr size_t kBuiltinCount = 12;
+
+// The built-in symbols in the order they are replaced. Each begins with
+// "{" and ends with "}" and holds no other brace, so two occurrences never
+// overlap.
+constexpr std::string_view kBuiltinNames[kBuiltinCount] = {
+    "{DateDDMMYY}", "{Time}",     "{TimeVersion}", "{__FILE__}", "{__file__}",
+    "{__LINE__}",   "{__OFILE__}", "{__ofile__}",  "{__OLINE__}", "{BuiltAt}",
+    "{MarlovenVersion}", "{__IFILE__}",
+};
+constexpr size_t kLongestBuiltin = 17;
+
+// The bytes that stand in some built-in symbol: an inserted text without
+// them cannot be part of one.
+struct BuiltinBytes {
+  bool in_name[256] = {};
+  constexpr BuiltinBytes() {
+    for (std::string_view name : kBuiltinNames) {
+      for (char c : name) in_name[static_cast<unsigned char>(c)] = true;
+    }
+  }
+};
+constexpr BuiltinBytes kBuiltinBytes;
+
+bool MayFormBuiltin(std::string_view text) {
+  for (char c : text) {
+    if (kBuiltinBytes.in_name[static_cast<unsigned char>(c)]) return true;
+  }
+  return false;
+}
+
+// The number of the built-in symbol at the "{" at text[at], or -1.
+int BuiltinAt(std::string_view text, size_t at) {
+  switch (at + 1 < text.size() ? text[at + 1] : '\0') {
+    case 'D': case 'T': case 'B': case 'M': case '_':
+      break;
+    default:
+      return -1;
+  }
+  const size_t window = std::min(kLongestBuiltin, text.size() - at);
+  const void* close = std::memchr(text.data() + at + 1, '}', window - 1);
+  if (close == nullptr) return -1;
+  const std::string_view candidate =
+      text.substr(at, static_cast<size_t>(static_cast<const char*>(close) - (text.data() + at)) + 1);
+  for (size_t i = 0; i < kBuiltinCount; ++i) {
+    if (kBuiltinNames[i] == candidate) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// Calls visit(at, number) for each built-in symbol in `text`, left to right.
+template <typename Visit>
+void ForEachBuiltin(std::string_view text, Visit&& visit) {
+  const char* base = text.data();
+  const char* end = base + text.size();
+  const char* p = base;
+  while ((p = static_cast<const char*>(std::memchr(p, '{', static_cast<size_t>(end - p))))) {
+    // A long run of braces holds no symbol but at its end.
+    while (end - p >= 9 && std::memcmp(p + 1, "{{{{{{{{", 8) == 0) p += 8;
+    const auto at = static_cast<size_t>(p - base);
+    const int number = BuiltinAt(text, at);
+    if (number >= 0) {
+      visit(at, number);
+      p += kBuiltinNames[number].size();
+    } else {
+      ++p;
+    }
+  }
+}
+
+unsigned BuiltinsIn(std::string_view text) {
+  unsigned which = 0;
+  ForEachBuiltin(text, [&which](size_t, int number) { which |= 1u << number; });
+  return which;
+}
+
+}  // namespace
+
+bool Substituter::ReplaceBuiltins(std::string* line, unsigned which,
+                                  const std::string_view* values) {
+  const std::string_view text(*line);
+  work_.clear();
+  size_t from = 0;
+  bool too_long = false;
+  ForEachBuiltin(text, [&](size_t at, int number) {
+    if (!((which >> number) & 1) || too_long) return;
+    const std::string_view value = values[number];
+    if (work_.size() + (at - from) + value.size() > max_line_) {
+      too_long = true;
+      return;
+    }
+    work_.append(text.data() + from, at - from);
+    work_.append(value);
+    from = at + kBuiltinNames[number].size();
+  });
+  if (too_long || work_.size() + (text.size() - from) > max_line_) return false;
+  work_.append(text.data() + from, text.size() - from);
+  line->swap(work_);
+  changed_ = true;
+  return true;
+}
+
+// One scan tells which symbols occur. When none of their texts can form a
+// symbol with the text around it, one pass replaces them all; otherwise
+// each is replaced in its turn, and the line is looked at again after a
+// text that may have formed a later symbol.
 bool Substituter::ApplyBuiltins(std::string* line, const BuiltinTexts& texts,
                                 const LinePlace& place) {
   if (line->find('{') == std::string::npos) return true;
+  unsigned which = BuiltinsIn(*line);
+  if (which == 0) return true;
   char line_number[24];
   char output_line[24];
   std::snprintf(line_number, sizeof line_number, "%ld", place.line_number);
   std::snprintf(output_line, sizeof output_line, "%ld", place.output_line);
-  const std::string_view builtins[][2] = {
-      {"{DateDDMMYY}", texts.DateText},
-      {"{Time}", texts.TimeText},
-      {"{TimeVersion}", texts.TimeVersionText},
-      {"{__FILE__}", place.path},
-      {"{__file__}", place.base_name},
-      {"{__LINE__}", line_number},
-      {"{__OFILE__}", texts.OutputPath},
-      {"{__ofile__}", texts.OutputBaseName},
-      {"{__OLINE__}", output_line},
-      {"{BuiltAt}", texts.BuiltAtText},
-      {"{MarlovenVersion}", kProgramVersion},
-      {"{__IFILE__}", texts.InputPath},
+  const std::string_view values[kBuiltinCount] = {
+      texts.DateText,       texts.TimeText,   texts.TimeVersionText, place.path,
+      place.base_name,      line_number,      texts.OutputPath,      texts.OutputBaseName,
+      output_line,          texts.BuiltAtText, kProgramVersion,      texts.InputPath,
   };
-  for (const auto& builtin : builtins) {
-    if (line->find('{') == std::string::npos) break;
-    if (ReplaceAll(line, builtin[0], builtin[1]) < 0) return false;
+  bool may_form = false;
+  for (size_t i = 0; i < kBuiltinCount; ++i) {
+    if (((which >> i) & 1) && MayFormBuiltin(values[i])) may_form = true;
+  }
+  if (!may_form) {
+    ++path_counts_.builtins_at_once;
+    return ReplaceBuiltins(line, which, values);
+  }
+  ++path_counts_.builtins_in_turn;
+  for (size_t i = 0; i < kBuiltinCount; ++i) {
+    if (!((which >> i) & 1)) continue;
+    if (!ReplaceBuiltins(line, 1u << i, values)) return false;
+    if (MayFormBuiltin(values[i])) which = BuiltinsIn(*line);
   }
   return true;
 }

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "defines/name_index.h"
+
 namespace marloven {
 
 class DefineList;
@@ -55,18 +57,37 @@ class Substituter {
   /// True when the last ApplySubstitutions changed its line.
   bool changed() const { return changed_; }
 
+  /// How often each way of rewriting a line was taken, for tests that must
+  /// reach every one of them.
+  struct PathCounts {
+    long disjoint = 0;          // definitions: one pass
+    long in_order = 0;          // definitions: ordered passes
+    long builtins_at_once = 0;  // built-in symbols: one pass
+    long builtins_in_turn = 0;  // built-in symbols: ordered passes
+  };
+  const PathCounts& path_counts() const { return path_counts_; }
+
  private:
   bool ApplyBuiltins(std::string* line, const BuiltinTexts& texts, const LinePlace& place);
   bool ApplyDefinitions(std::string* line, DefineList& defines);
+  // Applies the occurrences in matches_ in one pass; false (with *line
+  // unchanged) when that might not give what the ordered passes give.
+  bool ApplyDisjoint(std::string* line, DefineList& defines);
+  bool ApplyInOrder(std::string* line, DefineList& defines);
+  // Replaces, in one pass, the built-in symbols whose bits are set in
+  // `which` by their texts; false when the line would outgrow the bound.
+  bool ReplaceBuiltins(std::string* line, unsigned which, const std::string_view* values);
 
   size_t max_line_;
   bool changed_ = false;
+  PathCounts path_counts_;
   std::string work_;
   // Where the last ReplaceAll put its replacements in the new line.
   std::vector<size_t> inserted_at_;
   // Entries that occurred, or may still occur, in the line being rewritten.
   std::vector<DefineEntry*> candidates_;
   std::vector<DefineEntry*> found_;
+  std::vector<NameMatch> matches_;
 };
 
 }  // namespace marloven

@@ -133,41 +133,77 @@ std::string LiteralApply(std::string line, DefineList& defines, const BuiltinTex
   for (DefineEntry* e = defines.head(); e != nullptr; e = e->Next) {
     hits->push_back(e->Active ? plain.ReplaceAll(&line, e->name(), e->value()) : 0);
   }
-  DefineList none;
-  plain.ApplySubstitutions(&line, none, texts, place);
+  const std::string line_number = std::to_string(place.line_number);
+  const std::string output_line = std::to_string(place.output_line);
+  const std::string_view builtins[][2] = {
+      {"{DateDDMMYY}", texts.DateText},
+      {"{Time}", texts.TimeText},
+      {"{TimeVersion}", texts.TimeVersionText},
+      {"{__FILE__}", place.path},
+      {"{__file__}", place.base_name},
+      {"{__LINE__}", line_number},
+      {"{__OFILE__}", texts.OutputPath},
+      {"{__ofile__}", texts.OutputBaseName},
+      {"{__OLINE__}", output_line},
+      {"{BuiltAt}", texts.BuiltAtText},
+      {"{MarlovenVersion}", kProgramVersion},
+      {"{__IFILE__}", texts.InputPath},
+  };
+  for (const auto& builtin : builtins) plain.ReplaceAll(&line, builtin[0], builtin[1]);
   return line;
 }
 
+// Random definitions, retirements and lines, interleaved so that lines are
+// searched both right after the names were indexed anew and while new names
+// wait in the trie of recent ones. Texts are made of single bytes and of
+// pieces of built-in symbols, so that replacements can overlap, make and
+// break names and symbols; file names can hold symbols too.
 TEST(ApplySubstitutionsTest, MatchesLiteralAlgorithmOnRandomDefinitions) {
   std::mt19937 random(2026);
   const BuiltinTexts texts = SampleTexts();
-  const LinePlace place{"F.RXS", "F.RXS", 3, 11};
-  const char alphabet[] = "abAB{}_ ";
+  const std::vector<std::string> pieces = {
+      "a", "b", "A", "B", "{", "}", "_", " ", "a", "b", " ",
+      "{__", "LINE__}", "Ti", "me}", "{Time}", "{__LINE__}", "{__file__}", "LINE",
+  };
   auto random_text = [&](int min, int max) {
     std::string text;
-    int length = min + static_cast<int>(random() % (max - min + 1));
-    for (int i = 0; i < length; ++i) text += alphabet[random() % (sizeof alphabet - 1)];
+    int count = min + static_cast<int>(random() % (max - min + 1));
+    for (int i = 0; i < count; ++i) {
+      // Mostly single bytes: symbols and their pieces now and then.
+      const size_t pick = random() % 4 == 0 ? random() % pieces.size() : random() % 11;
+      text += pieces[pick];
+    }
     return text;
   };
-  for (int round = 0; round < 3000; ++round) {
+  const std::string places[][2] = {
+      {"F.RXS", "F.RXS"}, {"LIB/LINE", "LINE"}, {"{__LINE__}", "{__LINE__}"}, {"D/{TIME}", "{Time}"}};
+  Substituter::PathCounts paths;
+  long builds = 0;
+  for (int round = 0; round < 4000; ++round) {
     StringConsole console;
     DefineList defines;
     Substituter substituter(1 << 24);
-    const int operations = 1 + static_cast<int>(random() % 12);
-    for (int i = 0; i < operations; ++i) {
-      std::string name = random_text(1, 3);
-      if (random() % 5 == 0) {
-        defines.RetireDefine(name);
-      } else {
+    // Some rounds give every name a long common prefix.
+    const std::string prefix = round % 4 == 3 ? "abab_abab" : "";
+    const int steps = 1 + static_cast<int>(random() % 24);
+    for (int step = 0; step < steps; ++step) {
+      const unsigned kind = random() % 8;
+      if (kind < 3) {
+        std::string name = prefix + random_text(1, 3);
         std::string value = random() % 7 == 0 ? "{__LINE__}" : random_text(0, 4);
         // Not `value = "_"`: GCC 12 at -O3 warns falsely that the copy in
         // that assignment may overlap (-Wrestrict).
         if (value.empty()) value.push_back('_');
         ASSERT_TRUE(defines.AddDefine(name, value, console));
+        continue;
       }
-    }
-    for (int l = 0; l < 5; ++l) {
-      const std::string line = random_text(0, 16);
+      if (kind == 3) {
+        defines.RetireDefine(prefix + random_text(1, 3));
+        continue;
+      }
+      const auto& place_texts = places[random() % 4];
+      const LinePlace place{place_texts[0], place_texts[1], 3, 11};
+      const std::string line = random() % 3 == 0 ? prefix + random_text(0, 16) : random_text(0, 16);
       std::vector<int64_t> before;
       for (DefineEntry* e = defines.head(); e != nullptr; e = e->Next) before.push_back(e->Hits);
       std::vector<int64_t> literal_hits;
@@ -180,7 +216,53 @@ TEST(ApplySubstitutionsTest, MatchesLiteralAlgorithmOnRandomDefinitions) {
         ASSERT_EQ(e->Hits - before[i], literal_hits[i]) << "entry " << e->Name;
       }
     }
+    const Substituter::PathCounts& counts = substituter.path_counts();
+    paths.disjoint += counts.disjoint;
+    paths.in_order += counts.in_order;
+    paths.builtins_at_once += counts.builtins_at_once;
+    paths.builtins_in_turn += counts.builtins_in_turn;
+    builds += defines.automaton_builds();
   }
+  // Each way of rewriting a line was compared many times.
+  EXPECT_GT(paths.disjoint, 1000);
+  EXPECT_GT(paths.in_order, 1000);
+  EXPECT_GT(paths.builtins_at_once, 1000);
+  EXPECT_GT(paths.builtins_in_turn, 1000);
+  EXPECT_GT(builds, 1000);
+}
+
+// Names that share long prefixes and suffixes, and names inside names: the
+// automaton's fail links decide what is found.
+TEST(ApplySubstitutionsTest, NamesSharingPrefixesAndSuffixes) {
+  StringConsole console;
+  const BuiltinTexts texts = SampleTexts();
+  const LinePlace place{"F", "F", 1, 1};
+  DefineList defines;
+  Substituter substituter(1 << 20);
+  const std::string prefix(300, 'p');
+  ASSERT_TRUE(defines.AddDefine(prefix + "1", "<one>", console));
+  ASSERT_TRUE(defines.AddDefine(prefix + "2", "<two>", console));
+  ASSERT_TRUE(defines.AddDefine("p1", "<short>", console));
+  ASSERT_TRUE(defines.AddDefine("she", "S", console));
+  ASSERT_TRUE(defines.AddDefine("he", "H", console));
+  std::string line = "x" + prefix + "2 " + prefix.substr(1) + "1 p1 ushers";
+  ASSERT_TRUE(substituter.ApplySubstitutions(&line, defines, texts, place));
+  EXPECT_EQ(line, "x<two> " + prefix.substr(2) + "<short> <short> uSrs");
+  std::vector<int64_t> hits;
+  for (DefineEntry* e = defines.head(); e != nullptr; e = e->Next) hits.push_back(e->Hits);
+  EXPECT_EQ(hits, (std::vector<int64_t>{0, 1, 2, 1, 0}));
+
+  // A node with many children looks them up in a table.
+  DefineList wide;
+  std::string expected;
+  line.clear();
+  for (char c = 'a'; c <= 'z'; ++c) {
+    ASSERT_TRUE(wide.AddDefine(std::string("k") + c, std::string(1, c - 'a' + 'A'), console));
+    line += std::string("k") + c + "-";
+    expected += std::string(1, c - 'a' + 'A') + "-";
+  }
+  ASSERT_TRUE(substituter.ApplySubstitutions(&line, wide, texts, place));
+  EXPECT_EQ(line, expected);
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ check() {
   done
 }
 check "built-in symbol" "$(section DESCRIPTION)" ".B NAME" \
-  $(grep -o '{"{[A-Za-z_]*}"' "$src/defines/substitution.cc" | sed 's/^{"//; s/"$//')
+  $(grep -o '"{[A-Za-z_]*}"' "$src/defines/substitution.cc" | sed 's/^"//; s/"$//')
 check option "$(section OPTIONS)" ".B \\%NAME" \
   $(grep -o '{"\$[A-Za-z]*"' "$src/driver/run.cc" | sed 's/^{"//; s/"$//')
 check variable "$(section ENVIRONMENT)" ".B NAME" \
