@@ -6,6 +6,7 @@
 #define MARLOVEN_PLATFORM_FILE_IO_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,7 +85,10 @@ class InputFile {
 
   int fd_ = -1;
   FileId id_;
-  std::vector<char> buffer_;
+  // Sized to the file, up to a limit, and doubled for a longer line; its
+  // bytes are only ever read after a read() filled them.
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_ = 0;
   size_t begin_ = 0;
   size_t end_ = 0;
   bool eof_ = false;

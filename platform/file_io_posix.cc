@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +14,11 @@
 namespace marloven {
 namespace {
 
+// The largest read buffer made at the start of a file.
 constexpr size_t kReadChunk = 1 << 16;
+// The smallest, so that a file that grows while it is read is read in
+// chunks of some size.
+constexpr size_t kSmallestReadBuffer = 256;
 constexpr size_t kWriteBuffer = 1 << 16;
 constexpr char kCtrlZ = 0x1A;
 
@@ -86,7 +91,12 @@ bool InputFile::Open(const std::string& path, std::string* error) {
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
   id_ = IdOf(st);
-  buffer_.resize(kReadChunk);
+  // One more byte than the file holds, so that its whole content and the
+  // end of the file come with two reads.
+  const auto file_size = static_cast<uint64_t>(st.st_size > 0 ? st.st_size : 0);
+  capacity_ = static_cast<size_t>(
+      std::min<uint64_t>(std::max<uint64_t>(file_size + 1, kSmallestReadBuffer), kReadChunk));
+  buffer_.reset(new char[capacity_]);
   begin_ = end_ = 0;
   eof_ = error_ = nul_seen_ = false;
   lines_returned_ = 0;
@@ -95,15 +105,21 @@ bool InputFile::Open(const std::string& path, std::string* error) {
 
 bool InputFile::Fill() {
   if (begin_ > 0) {
-    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
   }
-  if (buffer_.size() - end_ < kReadChunk / 2) buffer_.resize(buffer_.size() * 2);
+  if (capacity_ - end_ < capacity_ / 2) {
+    // The line being read fills more than half the buffer.
+    std::unique_ptr<char[]> larger(new char[capacity_ * 2]);
+    std::memcpy(larger.get(), buffer_.get(), end_);
+    buffer_ = std::move(larger);
+    capacity_ *= 2;
+  }
   for (;;) {
-    ssize_t n = read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    ssize_t n = read(fd_, buffer_.get() + end_, capacity_ - end_);
     if (n > 0) {
-      if (!nul_seen_ && std::memchr(buffer_.data() + end_, '\0', static_cast<size_t>(n))) {
+      if (!nul_seen_ && std::memchr(buffer_.get() + end_, '\0', static_cast<size_t>(n))) {
         nul_seen_ = true;
       }
       end_ += static_cast<size_t>(n);
@@ -128,13 +144,13 @@ bool InputFile::ReadLine(std::string* line) {
   }
   size_t scanned = begin_;
   for (;;) {
-    const char* start = buffer_.data() + scanned;
+    const char* start = buffer_.get() + scanned;
     const char* lf = static_cast<const char*>(std::memchr(start, '\n', end_ - scanned));
     if (lf) {
-      size_t stop = static_cast<size_t>(lf - buffer_.data());
+      size_t stop = static_cast<size_t>(lf - buffer_.get());
       size_t length = stop - begin_;
       if (length > 0 && buffer_[stop - 1] == '\r') --length;
-      line->assign(buffer_.data() + begin_, length);
+      line->assign(buffer_.get() + begin_, length);
       begin_ = stop + 1;
       ++lines_returned_;
       return true;
@@ -148,7 +164,7 @@ bool InputFile::ReadLine(std::string* line) {
   // less a final Ctrl-Z.
   if (end_ > begin_ && buffer_[end_ - 1] == kCtrlZ) --end_;
   if (end_ == begin_) return false;
-  line->assign(buffer_.data() + begin_, end_ - begin_);
+  line->assign(buffer_.get() + begin_, end_ - begin_);
   begin_ = end_;
   ++lines_returned_;
   return true;
@@ -167,7 +183,8 @@ bool InputFile::AccessTime(int64_t* seconds, std::string* error) const {
 void InputFile::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
-  std::vector<char>().swap(buffer_);
+  buffer_.reset();
+  capacity_ = 0;
 }
 
 OutputFile::~OutputFile() { Close(); }

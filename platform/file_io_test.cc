@@ -73,6 +73,43 @@ TEST_F(FileIoTest, LongLinesAreReadWhole) {
   EXPECT_EQ(lines[2], "b");
 }
 
+// The read buffer is sized to the file: files and lines around its
+// smallest and largest sizes, and a file that grows after it was opened,
+// are read whole.
+TEST_F(FileIoTest, BufferSizedToTheFileReadsEverything) {
+  auto lines_of = [](size_t total, size_t line_length) {
+    std::vector<std::string> lines;
+    std::string bytes;
+    for (size_t n = 0; bytes.size() < total; ++n) {
+      std::string line(std::min(line_length, total - bytes.size()), static_cast<char>('a' + n % 26));
+      bytes += line;
+      lines.push_back(line);
+      if (bytes.size() < total) bytes += '\n';
+    }
+    return std::make_pair(bytes, lines);
+  };
+  for (size_t total : {1, 255, 256, 257, 1000, 65535, 65536, 65537, 200000}) {
+    for (size_t line_length : {1, 100, 255, 40000, 70000}) {
+      const auto [bytes, lines] = lines_of(total, line_length);
+      EXPECT_EQ(ReadAll(Write("sized", bytes)), lines) << total << " " << line_length;
+    }
+  }
+  // Grown after the open: the reader goes on past the size it saw.
+  const std::string path = Write("growing", "first\n");
+  InputFile in;
+  std::string error;
+  ASSERT_TRUE(in.Open(path, &error)) << error;
+  const auto [more, more_lines] = lines_of(100000, 333);
+  WriteFile(path, "first\n" + more);
+  std::vector<std::string> expected = {"first"};
+  expected.insert(expected.end(), more_lines.begin(), more_lines.end());
+  std::vector<std::string> got;
+  std::string line;
+  while (in.ReadLine(&line)) got.push_back(line);
+  EXPECT_FALSE(in.error());
+  EXPECT_EQ(got, expected);
+}
+
 TEST_F(FileIoTest, RefusesWhatIsNoRegularFile) {
   InputFile in;
   std::string error;
