@@ -10,6 +10,7 @@
 #include "driver/depfile.h"
 #include "driver/run_summary.h"
 #include "driver/syntax_check.h"
+#include "driver/trace.h"
 #include "driver/usage.h"
 #include "platform/clock.h"
 #include "platform/exit_codes.h"
@@ -89,6 +90,7 @@ int RunSteps(RunState& run, const std::vector<std::string>& args, const RunEnvir
              Terminal& terminal) {
   int64_t start_time = CurrentTime();
   Console& console = run.console;
+  if (args.size() == 2 && args[0] == "--trace") return RunTrace(console, args[1]);
   if (args.size() == 1 && args[0] == "--version") {
     PrintVersion(console);
     return kExitOk;

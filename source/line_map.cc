@@ -20,6 +20,18 @@ void LineMap::PushStep(unsigned long step) {
   steps_.push_back(static_cast<uint8_t>(step));
 }
 
+unsigned long LineMap::ReadStep(size_t* at) const {
+  unsigned long step = 0;
+  int shift = 0;
+  uint8_t byte;
+  do {
+    byte = steps_[(*at)++];
+    step |= static_cast<unsigned long>(byte & 0x7F) << shift;
+    shift += 7;
+  } while (byte & 0x80);
+  return step;
+}
+
 void LineMap::RecordSource(uint32_t file, long line) {
   ++lines_;
   if (!runs_.empty()) {
@@ -50,19 +62,35 @@ bool LineMap::Lookup(long output_line, std::string* shown_path, long* line) cons
   long source = run.first_source_line;
   size_t at = run.step_offset;
   for (long n = run.first_output_line; n < output_line; ++n) {
-    unsigned long step = 0;
-    int shift = 0;
-    uint8_t byte;
-    do {
-      byte = steps_[at++];
-      step |= static_cast<unsigned long>(byte & 0x7F) << shift;
-      shift += 7;
-    } while (byte & 0x80);
-    source += static_cast<long>(step);
+    source += static_cast<long>(ReadStep(&at));
   }
   *shown_path = files_[run.file];
   *line = source;
   return true;
+}
+
+std::vector<LineRange> LineMap::Ranges() const {
+  std::vector<LineRange> ranges;
+  for (size_t r = 0; r < runs_.size(); ++r) {
+    const Run& run = runs_[r];
+    if (run.file == kOwn) continue;
+    const long end_output = r + 1 < runs_.size() ? runs_[r + 1].first_output_line - 1 : lines_;
+    LineRange range{run.first_output_line, run.first_output_line, run.first_source_line, run.file};
+    long source = run.first_source_line;
+    size_t at = run.step_offset;
+    for (long n = run.first_output_line + 1; n <= end_output; ++n) {
+      const unsigned long step = ReadStep(&at);
+      source += static_cast<long>(step);
+      if (step != 1) {
+        ranges.push_back(range);
+        range = LineRange{n, n, source, run.file};
+      } else {
+        range.last_output = n;
+      }
+    }
+    ranges.push_back(range);
+  }
+  return ranges;
 }
 
 size_t LineMap::MemoryUsed() const {

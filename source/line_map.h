@@ -10,6 +10,15 @@
 
 namespace marloven {
 
+/// Output lines first_output..last_output came from the lines of one
+/// source file that start at first_source, one after another.
+struct LineRange {
+  long first_output;
+  long last_output;
+  long first_source;
+  uint32_t file;
+};
+
 /// Output lines are grouped into runs from one file; within a run, each
 /// line costs one byte (the step of its source line number) in most cases.
 class LineMap {
@@ -30,6 +39,10 @@ class LineMap {
   /// Number of output lines recorded.
   long lines() const { return lines_; }
 
+  /// The source lines of the whole output as ranges of consecutive lines,
+  /// in output order; the tool's own lines belong to none.
+  std::vector<LineRange> Ranges() const;
+
   /// Bytes held, for measurements.
   size_t MemoryUsed() const;
 
@@ -43,6 +56,8 @@ class LineMap {
     uint32_t file;
   };
   void PushStep(unsigned long step);
+  // The step that starts at steps_[*at]; moves *at past it.
+  unsigned long ReadStep(size_t* at) const;
 
   std::vector<std::string> files_;
   std::vector<Run> runs_;
