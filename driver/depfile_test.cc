@@ -2,11 +2,16 @@
 // The dependency rule's text, and how the file holding it is written.
 #include "driver/depfile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/atomic_file.h"
@@ -166,6 +171,141 @@ TEST_F(DepfileWriteTest, RunWritesTheRuleOrReportsWhyNot) {
   EXPECT_EQ(console2.err(),
             "ERROR: Cannot write the dependency file \"nowhere/out.d\" (No such file or "
             "directory)\a\a\n\n");
+}
+
+// A dependency file named through symbolic links: the file at the end of
+// the chain gets the rule (created when missing), and every link stays.
+struct LinkCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> links;  // link, what it names
+  const char* reached;                                      // the file written
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+const LinkCase kLinkCases[] = {
+    {"ToAFile", {{"out.d", "real.d"}}, "real.d"},
+    {"IntoAnotherFolder", {{"out.d", "sub/real.d"}}, "sub/real.d"},
+    {"RelativeToTheLinksFolder", {{"out.d", "sub/hop.d"}, {"sub/hop.d", "../real.d"}}, "real.d"},
+    {"Chain", {{"out.d", "a.d"}, {"a.d", "b.d"}, {"b.d", "sub/real.d"}}, "sub/real.d"},
+    {"Absolute", {{"out.d", "@/sub/real.d"}}, "sub/real.d"},
+    {"Dangling", {{"out.d", "sub/new.d"}}, "sub/new.d"},
+};
+
+class DepfileLinkTest : public DepfileWriteTest, public testing::WithParamInterface<LinkCase> {};
+
+TEST_P(DepfileLinkTest, ReplacesTheFileTheLinkNamesAndKeepsTheLink) {
+  fs::create_directory("sub");
+  WriteFile("real.d", "old: rule\n");
+  WriteFile("sub/real.d", "old: rule\n");
+  std::vector<std::pair<std::string, std::string>> links;
+  for (auto [link, to] : GetParam().links) {
+    if (to[0] == '@') to = dir_.path().string() + to.substr(1);
+    fs::create_symlink(to, link);
+    links.emplace_back(link, to);
+  }
+  std::vector<std::string> top = Names("."), sub = Names("sub");
+  if (!fs::exists(GetParam().reached)) {
+    (std::string(GetParam().reached).rfind("sub/", 0) == 0 ? sub : top)
+        .push_back(fs::path(GetParam().reached).filename().string());
+    std::sort(top.begin(), top.end());
+    std::sort(sub.begin(), sub.end());
+  }
+
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomically("out.d", "new: rule\n", &error)) << error;
+  EXPECT_EQ(ReadFile(GetParam().reached), "new: rule\n");
+  EXPECT_FALSE(fs::is_symlink(GetParam().reached));
+  for (const auto& [link, to] : links) {
+    EXPECT_TRUE(fs::is_symlink(link)) << link;
+    EXPECT_EQ(fs::read_symlink(link).string(), to) << link;
+  }
+  // The temporary file was made beside the file reached, and is gone.
+  EXPECT_EQ(Names("."), top);
+  EXPECT_EQ(Names("sub"), sub);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, DepfileLinkTest, testing::ValuesIn(kLinkCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DepfileWriteTest, LinkLoopIsAnError) {
+  fs::create_symlink("b.d", "a.d");
+  fs::create_symlink("a.d", "b.d");
+  std::string error;
+  EXPECT_FALSE(WriteFileAtomically("a.d", "rule\n", &error));
+  EXPECT_EQ(error, "Too many levels of symbolic links");
+  EXPECT_EQ(Names("."), (std::vector<std::string>{"a.d", "b.d"}));
+}
+
+// The numbers of a device node, and that `name` is still that node.
+bool IsCharacterDevice(const char* name, dev_t device) {
+  struct stat st;
+  return lstat(name, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == device;
+}
+
+TEST_F(DepfileWriteTest, DeviceIsWrittenThroughNeverReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+  // Private nodes of the null device (takes every write) and the full
+  // device (fails every write), and a link to the first.
+  const dev_t null_device = makedev(1, 3), full_device = makedev(1, 7);
+  ASSERT_EQ(mknod("null.d", S_IFCHR | 0600, null_device), 0);
+  ASSERT_EQ(mknod("full.d", S_IFCHR | 0600, full_device), 0);
+  fs::create_symlink("null.d", "link.d");
+
+  std::string error;
+  EXPECT_TRUE(WriteFileAtomically("null.d", "rule\n", &error)) << error;
+  EXPECT_TRUE(WriteFileAtomically("link.d", "rule\n", &error)) << error;
+  EXPECT_FALSE(WriteFileAtomically("full.d", "rule\n", &error));
+  EXPECT_EQ(error, "No space left on device");
+
+  EXPECT_TRUE(IsCharacterDevice("null.d", null_device));
+  EXPECT_TRUE(IsCharacterDevice("full.d", full_device));
+  EXPECT_TRUE(fs::is_symlink("link.d"));
+  EXPECT_EQ(Names("."), (std::vector<std::string>{"full.d", "link.d", "null.d"}));
+}
+
+TEST_F(DepfileWriteTest, FifoGetsTheRuleWhenReadAndFailsAtOnceWhenNot) {
+  ASSERT_EQ(mkfifo("fifo.d", 0600), 0);
+  alarm(20);  // a wait for a reader ends the test program
+
+  StringConsole console;
+  RunState run(console);
+  run.output_open_path = "out.cmd";
+  run.opened_files = {"main.rxs"};
+  EXPECT_EQ(WriteDependencyFile(run, "fifo.d"), kExitCannotOpen);
+  EXPECT_EQ(console.err(), "ERROR: Cannot write the dependency file \"fifo.d\" (no process reads "
+                           "this FIFO)\a\a\n\n");
+
+  int reader = open("fifo.d", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(WriteDependencyFile(run, "fifo.d"), kExitOk);
+  char buffer[100];
+  ssize_t n = read(reader, buffer, sizeof buffer);
+  EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0), "out.cmd: main.rxs\n");
+  close(reader);
+  alarm(0);
+
+  struct stat st;
+  EXPECT_TRUE(lstat("fifo.d", &st) == 0 && S_ISFIFO(st.st_mode));
+  EXPECT_EQ(Names("."), (std::vector<std::string>{"fifo.d"}));
+}
+
+TEST_F(DepfileWriteTest, PipeNamedThroughProcIsWrittenThrough) {
+  // As DEPENDENCIES_OUTPUT=/dev/stdout names standard output: the links
+  // of /proc name no file, so only the kernel can follow them.
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  const std::string name = "/proc/self/fd/" + std::to_string(ends[1]);
+  fs::create_symlink(name, "stdout.d");
+  std::string error;
+  EXPECT_TRUE(WriteFileAtomically(name, "one\n", &error)) << error;
+  EXPECT_TRUE(WriteFileAtomically("stdout.d", "two\n", &error)) << error;
+  close(ends[1]);
+  char buffer[100];
+  ssize_t n = read(ends[0], buffer, sizeof buffer);
+  close(ends[0]);
+  EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0), "one\ntwo\n");
+  EXPECT_EQ(Names("."), (std::vector<std::string>{"stdout.d"}));
 }
 
 }  // namespace

@@ -33,13 +33,90 @@ bool WriteAll(int fd, std::string_view content) {
   return true;
 }
 
+// The name a write to `path` reaches: while the name is a symbolic link,
+// the name it points to (relative to the link's directory). Renaming onto
+// the link itself would replace the link. Returns false with *error_number
+// set when the chain does not end.
+bool FollowLinks(const std::string& path, std::string* target, int* error_number) {
+  constexpr int kMaxLinks = 40;  // as the kernel follows them
+  std::string name = path;
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    struct stat st;
+    if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      *target = name;
+      return true;
+    }
+    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    ssize_t length = readlink(name.c_str(), link.data(), link.size());
+    if (length < 0 || static_cast<size_t>(length) >= link.size()) {
+      *error_number = length < 0 ? errno : ENAMETOOLONG;
+      return false;
+    }
+    link.resize(static_cast<size_t>(length));
+    const size_t slash = name.rfind('/');
+    name = (!link.empty() && link.front() == '/') || slash == std::string::npos
+               ? link
+               : name.substr(0, slash + 1) + link;
+  }
+  *error_number = ELOOP;
+  return false;
+}
+
+// Opens `path` for writing through when it exists and is neither a regular
+// file nor a directory (a device, a FIFO). Returns the descriptor, -1 when
+// `path` is to be replaced instead, or -2 with *error filled when it
+// cannot be opened.
+int OpenForWritingThrough(const std::string& path, std::string* error) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return -1;
+  // Without O_NONBLOCK, opening a FIFO waits for a reader; with it, a FIFO
+  // without one fails at once (ENXIO).
+  int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = errno == ENXIO && S_ISFIFO(st.st_mode) ? "no process reads this FIFO"
+                                                    : std::strerror(errno);
+    return -2;
+  }
+  // A regular file that took the name since: replace it as any other.
+  if (fstat(fd, &st) != 0 || S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+bool WriteThrough(int fd, std::string_view content, std::string* error) {
+  bool ok = WriteAll(fd, content);
+  int saved_errno = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    saved_errno = errno;
+  }
+  if (!ok) *error = std::strerror(saved_errno);
+  return ok;
+}
+
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* error) {
-  if (path.empty()) {
+bool WriteFileAtomically(const std::string& link_path, std::string_view content,
+                         std::string* error) {
+  if (link_path.empty()) {
     *error = std::strerror(ENOENT);
     return false;
   }
+  // The kernel follows the links to a device or FIFO, the magic ones of
+  // /proc (/dev/stdout) too, which name no file a rename could reach.
+  int through = OpenForWritingThrough(link_path, error);
+  if (through == -2) return false;
+  if (through >= 0) return WriteThrough(through, content, error);
+  std::string path;
+  int link_error = 0;
+  if (!FollowLinks(link_path, &path, &link_error)) {
+    *error = std::strerror(link_error);
+    return false;
+  }
+
   // The temporary file lives in the same directory, so that the rename
   // stays within one file system and is atomic.
   const size_t slash = path.rfind('/');
