@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs the build into a staging folder through DESTDIR, as a packager
-# does, and checks that the program and the manual page land under the
-# prefix and that the installed program runs.
+# does, and checks that the program and the compressed manual page land
+# under the prefix and that the installed program runs.
 #
 #   install_destdir_test.sh BUILD_DIR CONFIG SOURCE_DIR
 set -u
@@ -21,8 +21,11 @@ fail() {
 DESTDIR=$stage cmake --install "$build" --prefix /usr --config "$config" >"$log" 2>&1 ||
   fail "cmake --install failed: $(cat "$log")"
 [ -x "$stage/usr/bin/marloven" ] || fail "usr/bin/marloven is not installed"
-cmp -s "$src/docs/marloven.1" "$stage/usr/share/man/man1/marloven.1" ||
-  fail "usr/share/man/man1/marloven.1 is not the manual page"
+gzip -dc "$stage/usr/share/man/man1/marloven.1.gz" 2>/dev/null | cmp -s "$src/docs/marloven.1" - ||
+  fail "usr/share/man/man1/marloven.1.gz is not the manual page"
+# The package's own files come only with the package.
+[ ! -e "$stage/usr/share/doc/marloven/changelog.Debian.gz" ] ||
+  fail "a plain install has the Debian changelog"
 # Nothing lands outside the prefix.
 outside=$(cd "$stage" && find . -mindepth 1 -maxdepth 1 ! -name usr)
 [ -z "$outside" ] || fail "installed outside /usr: $outside"
