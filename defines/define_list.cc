@@ -6,46 +6,57 @@
 #include <cstring>
 #include <new>
 
-#include "platform/console.h"
-
 namespace marloven {
+namespace {
+
+class MallocAllocator : public BlockAllocator {
+ public:
+  void* Allocate(size_t size) override { return std::malloc(size); }
+  void Release(void* block) override { std::free(block); }
+};
+
+}  // namespace
+
+BlockAllocator& HeapAllocator() {
+  static MallocAllocator heap;
+  return heap;
+}
 
 DefineList::~DefineList() {
   // Definitions live for the whole run; they are released only when the
   // run's state itself goes away.
   for (DefineEntry* entry = head_; entry != nullptr;) {
     DefineEntry* next = entry->Next;
-    std::free(entry->Name);
-    std::free(entry->Value);
+    allocator_.Release(entry->Name);
+    allocator_.Release(entry->Value);
     entry->~DefineEntry();
-    std::free(entry);
+    allocator_.Release(entry);
     entry = next;
   }
 }
 
-void* DefineList::AllocOrDie(size_t size, Console& console) {
+void* DefineList::Allocate(size_t size, AllocationFailure* failure) {
   ++allocation_count_;
-  void* block = allocation_count_ == fail_allocation_number_ ? nullptr : std::malloc(size);
-  if (block == nullptr) {
-    console.ErrF("ERROR: malloc() #%ld failed trying to allocate %zu bytes of memory.\a\n",
-                 allocation_count_, size);
-  }
+  void* block = allocator_.Allocate(size);
+  if (block == nullptr) *failure = AllocationFailure{allocation_count_, size};
   return block;
 }
 
-bool DefineList::AddDefine(std::string_view name, std::string_view value, Console& console) {
+std::optional<AllocationFailure> DefineList::AddDefine(std::string_view name,
+                                                       std::string_view value) {
   RetireDefine(name);
-  void* block = AllocOrDie(sizeof(DefineEntry), console);
-  if (block == nullptr) return false;
+  AllocationFailure failure;
+  void* block = Allocate(sizeof(DefineEntry), &failure);
+  if (block == nullptr) return failure;
   auto* entry = new (block) DefineEntry;
   // The entry is linked before its texts are requested, so that a failure
   // leaves nothing unowned.
   *tail_ = entry;
   tail_ = &entry->Next;
-  entry->Name = static_cast<char*>(AllocOrDie(name.size() + 1, console));
-  if (entry->Name == nullptr) return false;
-  entry->Value = static_cast<char*>(AllocOrDie(value.size() + 1, console));
-  if (entry->Value == nullptr) return false;
+  entry->Name = static_cast<char*>(Allocate(name.size() + 1, &failure));
+  if (entry->Name == nullptr) return failure;
+  entry->Value = static_cast<char*>(Allocate(value.size() + 1, &failure));
+  if (entry->Value == nullptr) return failure;
   std::memcpy(entry->Name, name.data(), name.size());
   entry->Name[name.size()] = '\0';
   std::memcpy(entry->Value, value.data(), value.size());
@@ -61,7 +72,7 @@ bool DefineList::AddDefine(std::string_view name, std::string_view value, Consol
   active_name_bytes_ += name.size();
   credit_ += name.size() + value.size();
   ++generation_;
-  return true;
+  return std::nullopt;
 }
 
 void DefineList::RetireDefine(std::string_view name) {

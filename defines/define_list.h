@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -16,7 +17,26 @@
 
 namespace marloven {
 
-class Console;
+/// Where the definition list gets its memory, behind an interface so that
+/// a test can make any single request fail.
+class BlockAllocator {
+ public:
+  virtual ~BlockAllocator() = default;
+  /// `size` bytes, or null when the request fails.
+  virtual void* Allocate(size_t size) = 0;
+  /// Gives back a block from Allocate (or null).
+  virtual void Release(void* block) = 0;
+};
+
+/// malloc and free.
+BlockAllocator& HeapAllocator();
+
+/// A memory request that failed: its number (from 1, counting every request
+/// of the list) and its size.
+struct AllocationFailure {
+  long request = 0;
+  size_t size = 0;
+};
 
 /// One definition. Entries are never removed: a retired entry stays in the
 /// list, inactive, so that its count can still be reported.
@@ -55,15 +75,16 @@ enum class MatchLayout {
 /// when definitions and the lines that use them alternate.
 class DefineList {
  public:
-  DefineList() = default;
+  /// Takes its memory from `allocator`, which must outlive the list.
+  explicit DefineList(BlockAllocator& allocator = HeapAllocator()) : allocator_(allocator) {}
   DefineList(const DefineList&) = delete;
   DefineList& operator=(const DefineList&) = delete;
   ~DefineList();
 
   /// Retires any active entry for `name`, then appends a new active entry.
-  /// Both texts are non-empty. Returns false when a memory request failed;
-  /// the message has then been written to `console`.
-  bool AddDefine(std::string_view name, std::string_view value, Console& console);
+  /// Both texts are non-empty. Returns the memory request that failed, if
+  /// one did; the list then stays usable (a part-made entry is inactive).
+  std::optional<AllocationFailure> AddDefine(std::string_view name, std::string_view value);
 
   /// Retires the active entry for `name`, if there is one.
   void RetireDefine(std::string_view name);
@@ -116,19 +137,16 @@ class DefineList {
   /// Memory requests made so far, counting a failed one.
   long allocation_count() const { return allocation_count_; }
 
-  /// Makes memory request number `request` fail (0: never), to test the
-  /// handling of memory exhaustion.
-  void FailAllocationNumber(long request) { fail_allocation_number_ = request; }
-
  private:
-  // Returns `size` bytes, or null after writing the failure message.
-  void* AllocOrDie(size_t size, Console& console);
+  // Returns `size` bytes, or null after filling *failure.
+  void* Allocate(size_t size, AllocationFailure* failure);
   // Builds the automaton again when names were added and the bytes read
   // since the last build pay for it.
   void RefreshAutomaton();
   void NoteName(std::string_view name);
   void CheckValue(DefineEntry& entry);
 
+  BlockAllocator& allocator_;
   DefineEntry* head_ = nullptr;
   DefineEntry** tail_ = &head_;
   std::unordered_map<std::string_view, DefineEntry*> active_;
@@ -148,7 +166,6 @@ class DefineList {
   std::vector<NameMatch> recent_matches_;
   size_t active_count_ = 0;
   long allocation_count_ = 0;
-  long fail_allocation_number_ = 0;
   uint64_t next_order_ = 1;
 };
 

@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "tests/support/failing_allocator.h"
 
 namespace marloven {
 namespace {
@@ -32,32 +33,29 @@ bool operator==(const Row& a, const Row& b) {
 }
 
 TEST(DefineListTest, RedefinitionRetiresEarlierEntries) {
-  StringConsole console;
   DefineList list;
-  ASSERT_TRUE(list.AddDefine("A", "1", console));
-  ASSERT_TRUE(list.AddDefine("a", "lower", console));  // letter case matters
-  ASSERT_TRUE(list.AddDefine("A", "2", console));
-  ASSERT_TRUE(list.AddDefine("A", "3", console));
+  ASSERT_FALSE(list.AddDefine("A", "1"));
+  ASSERT_FALSE(list.AddDefine("a", "lower"));  // letter case matters
+  ASSERT_FALSE(list.AddDefine("A", "2"));
+  ASSERT_FALSE(list.AddDefine("A", "3"));
   const std::vector<Row> expected = {
       {"A", "1", false}, {"a", "lower", true}, {"A", "2", false}, {"A", "3", true}};
   EXPECT_EQ(Rows(list), expected);
   EXPECT_EQ(list.FindActive("A")->Value, std::string("3"));
   EXPECT_EQ(list.allocation_count(), 12);
-  EXPECT_EQ(console.err(), "");
 }
 
 TEST(DefineListTest, RetireAndDefineAgain) {
-  StringConsole console;
   DefineList list;
-  ASSERT_TRUE(list.AddDefine("X", "1", console));
-  ASSERT_TRUE(list.AddDefine("X", "2", console));
+  ASSERT_FALSE(list.AddDefine("X", "1"));
+  ASSERT_FALSE(list.AddDefine("X", "2"));
   list.RetireDefine("X");
   list.RetireDefine("X");        // already retired: nothing happens
   list.RetireDefine("UNKNOWN");  // never defined: nothing happens
   EXPECT_EQ(list.FindActive("X"), nullptr);
   EXPECT_FALSE(list.has_active());
-  ASSERT_TRUE(list.AddDefine("Y", "y", console));
-  ASSERT_TRUE(list.AddDefine("X", "3", console));
+  ASSERT_FALSE(list.AddDefine("Y", "y"));
+  ASSERT_FALSE(list.AddDefine("X", "3"));
   const std::vector<Row> expected = {
       {"X", "1", false}, {"X", "2", false}, {"Y", "y", true}, {"X", "3", true}};
   EXPECT_EQ(Rows(list), expected);
@@ -66,27 +64,23 @@ TEST(DefineListTest, RetireAndDefineAgain) {
 TEST(DefineListTest, FailedRequestReportsItsNumberAndSize) {
   struct Case {
     long fail_at;
-    const char* message;
+    size_t size;  // 0: the size of an entry
   };
   // Three requests a definition: the entry, the name plus one, the value
   // plus one.
-  const std::string entry_size = std::to_string(sizeof(DefineEntry));
-  const Case cases[] = {
-      {1, "1 failed trying to allocate %E bytes"},
-      {2, "2 failed trying to allocate 5 bytes"},
-      {3, "3 failed trying to allocate 6 bytes"},
-      {6, "6 failed trying to allocate 3 bytes"},
-  };
+  const Case cases[] = {{1, 0}, {2, 5}, {3, 6}, {4, 0}, {6, 3}};
   for (const Case& c : cases) {
-    StringConsole console;
-    DefineList list;
-    list.FailAllocationNumber(c.fail_at);
-    bool first = list.AddDefine("NAME", "VALUE", console);
-    bool second = first && list.AddDefine("NM", "VL", console);
-    EXPECT_FALSE(second);
-    std::string detail = c.message;
-    if (size_t at = detail.find("%E"); at != std::string::npos) detail.replace(at, 2, entry_size);
-    EXPECT_EQ(console.err(), "ERROR: malloc() #" + detail + " of memory.\a\n") << c.fail_at;
+    FailingAllocator allocator(c.fail_at);
+    DefineList list(allocator);
+    std::optional<AllocationFailure> failure = list.AddDefine("NAME", "VALUE");
+    if (!failure) failure = list.AddDefine("NM", "VL");
+    ASSERT_TRUE(failure) << c.fail_at;
+    EXPECT_EQ(failure->request, c.fail_at);
+    EXPECT_EQ(failure->size, c.size == 0 ? sizeof(DefineEntry) : c.size) << c.fail_at;
+    // The list stays usable: the part-made entry is not active.
+    EXPECT_EQ(list.FindActive(c.fail_at <= 3 ? "NAME" : "NM"), nullptr);
+    EXPECT_FALSE(list.AddDefine("LATER", "v"));
+    EXPECT_EQ(list.FindActive("LATER")->value(), "v");
   }
 }
 
@@ -101,12 +95,11 @@ std::vector<std::string> Occurring(const DefineList& list, std::string_view text
 }
 
 TEST(DefineListTest, CollectsOccurringActiveNames) {
-  StringConsole console;
   DefineList list;
-  ASSERT_TRUE(list.AddDefine("LONGNAME", "1", console));  // order 1
-  ASSERT_TRUE(list.AddDefine("NAME", "2", console));      // order 2
-  ASSERT_TRUE(list.AddDefine("N", "3", console));         // order 3
-  ASSERT_TRUE(list.AddDefine("ZZ", "4", console));        // order 4
+  ASSERT_FALSE(list.AddDefine("LONGNAME", "1"));  // order 1
+  ASSERT_FALSE(list.AddDefine("NAME", "2"));      // order 2
+  ASSERT_FALSE(list.AddDefine("N", "3"));         // order 3
+  ASSERT_FALSE(list.AddDefine("ZZ", "4"));        // order 4
   using V = std::vector<std::string>;
   EXPECT_EQ(Occurring(list, "a NAME b", 0), (V{"2", "3"}));
   EXPECT_EQ(Occurring(list, "a NAME b", 2), (V{"3"}));

@@ -10,7 +10,6 @@
 
 #include "defines/define_list.h"
 #include "defines/version.h"
-#include "platform/console.h"
 
 namespace marloven {
 namespace {
@@ -72,7 +71,6 @@ BuiltinTexts SampleTexts() {
 }
 
 TEST(ApplySubstitutionsTest, BuiltinSymbols) {
-  StringConsole console;
   DefineList defines;
   Substituter substituter(1 << 20);
   const BuiltinTexts texts = SampleTexts();
@@ -87,15 +85,14 @@ TEST(ApplySubstitutionsTest, BuiltinSymbols) {
 }
 
 TEST(ApplySubstitutionsTest, DefinitionOrderDecidesChains) {
-  StringConsole console;
   const BuiltinTexts texts = SampleTexts();
   const LinePlace place{"F", "F", 7, 9};
   {
     // A made first, its value holding B: B's turn comes later.
     DefineList defines;
     Substituter substituter(1 << 20);
-    ASSERT_TRUE(defines.AddDefine("A", "<B>", console));
-    ASSERT_TRUE(defines.AddDefine("B", "bee {__LINE__}", console));
+    ASSERT_FALSE(defines.AddDefine("A", "<B>"));
+    ASSERT_FALSE(defines.AddDefine("B", "bee {__LINE__}"));
     std::string line = "A A";
     ASSERT_TRUE(substituter.ApplySubstitutions(&line, defines, texts, place));
     EXPECT_EQ(line, "<bee 7> <bee 7>");
@@ -106,8 +103,8 @@ TEST(ApplySubstitutionsTest, DefinitionOrderDecidesChains) {
     // B made first: when A brings B in, B's turn is over.
     DefineList defines;
     Substituter substituter(1 << 20);
-    ASSERT_TRUE(defines.AddDefine("B", "bee", console));
-    ASSERT_TRUE(defines.AddDefine("A", "<B>", console));
+    ASSERT_FALSE(defines.AddDefine("B", "bee"));
+    ASSERT_FALSE(defines.AddDefine("A", "<B>"));
     std::string line = "A";
     ASSERT_TRUE(substituter.ApplySubstitutions(&line, defines, texts, place));
     EXPECT_EQ(line, "<B>");
@@ -117,7 +114,7 @@ TEST(ApplySubstitutionsTest, DefinitionOrderDecidesChains) {
     // A definition named like a built-in symbol replaces it first.
     DefineList defines;
     Substituter substituter(1 << 20);
-    ASSERT_TRUE(defines.AddDefine("{__LINE__}", "mine", console));
+    ASSERT_FALSE(defines.AddDefine("{__LINE__}", "mine"));
     std::string line = "{__LINE__}";
     ASSERT_TRUE(substituter.ApplySubstitutions(&line, defines, texts, place));
     EXPECT_EQ(line, "mine");
@@ -180,7 +177,6 @@ TEST(ApplySubstitutionsTest, MatchesLiteralAlgorithmOnRandomDefinitions) {
   Substituter::PathCounts paths;
   long builds = 0;
   for (int round = 0; round < 4000; ++round) {
-    StringConsole console;
     DefineList defines;
     Substituter substituter(1 << 24);
     // Some rounds give every name a long common prefix.
@@ -194,7 +190,7 @@ TEST(ApplySubstitutionsTest, MatchesLiteralAlgorithmOnRandomDefinitions) {
         // Not `value = "_"`: GCC 12 at -O3 warns falsely that the copy in
         // that assignment may overlap (-Wrestrict).
         if (value.empty()) value.push_back('_');
-        ASSERT_TRUE(defines.AddDefine(name, value, console));
+        ASSERT_FALSE(defines.AddDefine(name, value));
         continue;
       }
       if (kind == 3) {
@@ -234,17 +230,16 @@ TEST(ApplySubstitutionsTest, MatchesLiteralAlgorithmOnRandomDefinitions) {
 // Names that share long prefixes and suffixes, and names inside names: the
 // automaton's fail links decide what is found.
 TEST(ApplySubstitutionsTest, NamesSharingPrefixesAndSuffixes) {
-  StringConsole console;
   const BuiltinTexts texts = SampleTexts();
   const LinePlace place{"F", "F", 1, 1};
   DefineList defines;
   Substituter substituter(1 << 20);
   const std::string prefix(300, 'p');
-  ASSERT_TRUE(defines.AddDefine(prefix + "1", "<one>", console));
-  ASSERT_TRUE(defines.AddDefine(prefix + "2", "<two>", console));
-  ASSERT_TRUE(defines.AddDefine("p1", "<short>", console));
-  ASSERT_TRUE(defines.AddDefine("she", "S", console));
-  ASSERT_TRUE(defines.AddDefine("he", "H", console));
+  ASSERT_FALSE(defines.AddDefine(prefix + "1", "<one>"));
+  ASSERT_FALSE(defines.AddDefine(prefix + "2", "<two>"));
+  ASSERT_FALSE(defines.AddDefine("p1", "<short>"));
+  ASSERT_FALSE(defines.AddDefine("she", "S"));
+  ASSERT_FALSE(defines.AddDefine("he", "H"));
   std::string line = "x" + prefix + "2 " + prefix.substr(1) + "1 p1 ushers";
   ASSERT_TRUE(substituter.ApplySubstitutions(&line, defines, texts, place));
   EXPECT_EQ(line, "x<two> " + prefix.substr(2) + "<short> <short> uSrs");
@@ -257,7 +252,7 @@ TEST(ApplySubstitutionsTest, NamesSharingPrefixesAndSuffixes) {
   std::string expected;
   line.clear();
   for (char c = 'a'; c <= 'z'; ++c) {
-    ASSERT_TRUE(wide.AddDefine(std::string("k") + c, std::string(1, c - 'a' + 'A'), console));
+    ASSERT_FALSE(wide.AddDefine(std::string("k") + c, std::string(1, c - 'a' + 'A')));
     line += std::string("k") + c + "-";
     expected += std::string(1, c - 'a' + 'A') + "-";
   }

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "source/run_state.h"
 
 namespace marloven {
 
@@ -28,12 +27,12 @@ std::string FormatTimeVersionText(const CivilTime& time) {
   return text;
 }
 
-void MakeBuildStamps(RunState& run, int64_t seconds) {
+void MakeBuildStamps(BuiltinTexts* texts, int64_t seconds, bool utc) {
   CivilTime time;
-  if (!ToCivilTime(seconds, run.has_source_date_epoch, &time)) return;
-  run.texts.DateText = FormatDateText(time);
-  run.texts.TimeText = FormatTimeText(time);
-  run.texts.TimeVersionText = FormatTimeVersionText(time);
+  if (!ToCivilTime(seconds, utc, &time)) return;
+  texts->DateText = FormatDateText(time);
+  texts->TimeText = FormatTimeText(time);
+  texts->TimeVersionText = FormatTimeVersionText(time);
 }
 
 bool ParseSourceDateEpoch(const std::string& text, int64_t* seconds) {

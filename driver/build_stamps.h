@@ -6,11 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "defines/substitution.h"
 #include "platform/clock.h"
 
 namespace marloven {
-
-struct RunState;
 
 /// Placeholders that stand when the clock cannot be read.
 inline constexpr const char* kDatePlaceholder = "\\??";
@@ -24,10 +23,10 @@ std::string FormatTimeText(const CivilTime& time);
 /// "DDMMYY.HHMM" with the year less 1900 and a 24-hour clock.
 std::string FormatTimeVersionText(const CivilTime& time);
 
-/// Fills the three stamps of `run` from `seconds`, in UTC when the run's
-/// time comes from SOURCE_DATE_EPOCH and in local time otherwise. Leaves
-/// them as they are when the time cannot be broken down.
-void MakeBuildStamps(RunState& run, int64_t seconds);
+/// Fills the three stamps of *texts from `seconds`, in UTC when `utc` (the
+/// run's time comes from SOURCE_DATE_EPOCH) and in local time otherwise.
+/// Leaves them as they are when the time cannot be broken down.
+void MakeBuildStamps(BuiltinTexts* texts, int64_t seconds, bool utc);
 
 /// The format of the BUILT AT and file times.
 inline constexpr const char* kStampFormat = "%a %b %d %Y %I:%M:%S%p";

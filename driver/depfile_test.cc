@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "driver/run_state.h"
 #include "platform/atomic_file.h"
 #include "platform/console.h"
 #include "platform/exit_codes.h"
-#include "source/run_state.h"
 #include "tests/support/scratch_dir.h"
 
 namespace marloven {

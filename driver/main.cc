@@ -5,10 +5,10 @@
 
 #include "driver/run.h"
 #include "platform/console.h"
+#include "driver/run_state.h"
 #include "platform/exit_codes.h"
 #include "platform/process_setup.h"
 #include "platform/terminal.h"
-#include "source/run_state.h"
 
 int main(int argc, char** argv) {
   marloven::StdConsole console;

@@ -4,10 +4,12 @@
 
 #include <new>
 #include <string>
+#include <unordered_set>
 
 #include "defines/version.h"
 #include "driver/build_stamps.h"
 #include "driver/depfile.h"
+#include "driver/run_state.h"
 #include "driver/run_summary.h"
 #include "driver/syntax_check.h"
 #include "driver/trace.h"
@@ -17,7 +19,6 @@
 #include "platform/file_io.h"
 #include "platform/terminal.h"
 #include "source/file_processor.h"
-#include "source/run_state.h"
 #include "text/keyword_table.h"
 
 namespace marloven {
@@ -42,33 +43,44 @@ bool ApplyOption(RunOptions& options, const std::string& argument) {
   }
 }
 
-void WriteHeader(RunState& run, OutputFile& out) {
+void WriteHeader(SourceState& source, OutputFile& out) {
+  const BuiltinTexts& texts = source.texts;
   out.Write("/*\n * MARLOVEN VERSION: " + std::string(kProgramVersion) +
-            "\n * BUILT AT        : " + run.texts.BuiltAtText +
-            "\n * SOURCE          : " + run.texts.InputPath +
-            "\n * DESTINATION     : " + run.texts.OutputPath + "\n */\n\n");
-  for (int i = 0; i < 7; ++i) CountOutputLine(run, kOwnLine, 0);
+            "\n * BUILT AT        : " + texts.BuiltAtText +
+            "\n * SOURCE          : " + texts.InputPath +
+            "\n * DESTINATION     : " + texts.OutputPath + "\n */\n\n");
+  for (int i = 0; i < 7; ++i) CountOutputLine(source, kOwnLine, 0);
+}
+
+// Each source file once, as opened, in the order first opened.
+std::vector<std::string> OpenedOnce(const std::vector<SourceRecord>& sources) {
+  std::vector<std::string> opened;
+  std::unordered_set<std::string_view> seen;
+  for (const SourceRecord& source : sources) {
+    if (seen.insert(source.opened_path).second) opened.push_back(source.opened_path);
+  }
+  return opened;
 }
 
 // Refuses an output that is the main input itself, before anything is
 // opened or emptied.
 int CheckOutputIsNotInput(RunState& run, const std::string& input_name) {
   FileId input_id, output_id;
-  const std::string input = FindSourceFile(input_name, run.search_paths);
+  const std::string input = FindSourceFile(input_name, run.source.search_paths);
   if (StatPath(input, &input_id) == PathKind::kMissing) return 0;
   if (StatPath(run.output_open_path, &output_id) == PathKind::kMissing) return 0;
   if (!input_id.SameFileAs(output_id)) return 0;
   run.console.ErrF("ERROR: The output file \"%s\" is the input file \"%s\"\a\a\n\n",
-                   run.texts.OutputPath.c_str(), UpperCase(input).c_str());
+                   run.source.texts.OutputPath.c_str(), UpperCase(input).c_str());
   return kExitCannotOpen;
 }
 
 // Closes the output after a run; returns 0 or the write-error exit code.
 int CloseOutput(RunState& run, OutputFile& out) {
-  if (run.faults.fail_output_close) out.FailCloseForTesting();
   bool ok = out.Flush() && out.Close();
   if (ok) return 0;
-  run.console.ErrF("ERROR: Write error on file \"%s\"\a\a\n\n", run.texts.OutputPath.c_str());
+  run.console.ErrF("ERROR: Write error on file \"%s\"\a\a\n\n",
+                   run.source.texts.OutputPath.c_str());
   return kExitWriteError;
 }
 
@@ -91,6 +103,7 @@ int RunSteps(RunState& run, const std::vector<std::string>& args, const RunEnvir
   int64_t start_time = CurrentTime();
   Console& console = run.console;
   if (args.size() == 2 && args[0] == "--trace") return RunTrace(console, args[1]);
+  SourceState& source = run.source;
   if (args.size() == 1 && args[0] == "--version") {
     PrintVersion(console);
     return kExitOk;
@@ -102,7 +115,7 @@ int RunSteps(RunState& run, const std::vector<std::string>& args, const RunEnvir
   }
   if (args.size() < 2) return ShowUsage(console, terminal, "Not enough parameters");
   for (size_t i = 2; i < args.size(); ++i) {
-    if (!ApplyOption(run.options, args[i])) {
+    if (!ApplyOption(source.options, args[i])) {
       return ShowUsage(console, terminal, "Invalid parameter of \"" + args[i] + "\" specified.");
     }
   }
@@ -113,40 +126,43 @@ int RunSteps(RunState& run, const std::vector<std::string>& args, const RunEnvir
                    env.source_date_epoch.c_str());
       return kExitUsage;
     }
-    run.has_source_date_epoch = true;
-    run.source_date_epoch = start_time;
+    source.time.has_source_date_epoch = true;
+    source.time.source_date_epoch = start_time;
   }
-  run.search_paths = SearchPaths{env.marloven, env.include};
-  run.texts.DateText = kDatePlaceholder;
-  run.texts.TimeText = kTimePlaceholder;
-  run.texts.TimeVersionText = kTimeVersionPlaceholder;
-  MakeBuildStamps(run, start_time);
+  source.search_paths = SearchPaths{env.marloven, env.include};
+  BuiltinTexts& texts = source.texts;
+  texts.DateText = kDatePlaceholder;
+  texts.TimeText = kTimePlaceholder;
+  texts.TimeVersionText = kTimeVersionPlaceholder;
+  MakeBuildStamps(&texts, start_time, source.time.has_source_date_epoch);
 
   const std::string& input_name = args[0];
   run.output_open_path = args[1];
-  run.texts.OutputPath = UpperCase(args[1]);
-  run.texts.OutputBaseName = std::string(BaseName(run.texts.OutputPath));
+  texts.OutputPath = UpperCase(args[1]);
+  texts.OutputBaseName = std::string(BaseName(texts.OutputPath));
   if (int code = CheckOutputIsNotInput(run, input_name)) return code;
 
-  OutputFile out;
+  OutputFile out(*run.system.files);
   std::string error;
   if (!out.Open(run.output_open_path, &error)) {
-    console.ErrF("ERROR: Can open the output file \"%s\"\a\a\n\n", run.texts.OutputPath.c_str());
+    console.ErrF("ERROR: Can open the output file \"%s\"\a\a\n\n", texts.OutputPath.c_str());
     return kExitCannotOpen;
   }
-  run.output_id = out.id();
-  run.texts.InputPath = UpperCase(FindSourceFile(input_name, run.search_paths));
-  run.texts.BuiltAtText = FormatTime(start_time, run.has_source_date_epoch, kStampFormat, 49);
-  WriteHeader(run, out);
+  source.output_id = out.id();
+  texts.InputPath = UpperCase(FindSourceFile(input_name, source.search_paths));
+  texts.BuiltAtText =
+      FormatTime(start_time, source.time.has_source_date_epoch, kStampFormat, 49);
+  WriteHeader(source, out);
 
-  if (int code = ProcessFile(run, input_name, out, nullptr)) {
+  const int stop = ProcessFile(source, input_name, out, nullptr);
+  run.opened_files = OpenedOnce(source.sources);
+  if (stop != 0) {
     // The output keeps every line written before the stop.
     out.Close();
-    return code;
+    return stop;
   }
-  PrintRunSummary(run, run.TotalLinesRead);
+  PrintRunSummary(console, source.define_list, source.TotalLinesRead);
   if (int code = CloseOutput(run, out)) return code;
-  if (run.faults.skip_syntax_check) return kExitOk;
   if (int code = RunSyntaxCheck(run)) return code;
   return WriteDependencyFile(run, env.dependencies_output);
 }

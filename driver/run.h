@@ -23,7 +23,8 @@ struct RunEnvironment {
 RunEnvironment ReadRunEnvironment();
 
 /// Runs the tool on `args` (the arguments after the program name) and
-/// returns the exit code. All console text goes through run.console; the
+/// returns the exit code. All console text goes through run.console, and
+/// every file and the interpreter are reached through run.system; the
 /// usage screen waits and pauses only for a person at `terminal`.
 int RunMarloven(RunState& run, const std::vector<std::string>& args, const RunEnvironment& env,
                 Terminal& terminal);

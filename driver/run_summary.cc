@@ -5,7 +5,8 @@
 #include <cinttypes>
 #include <string>
 
-#include "source/run_state.h"
+#include "defines/define_list.h"
+#include "platform/console.h"
 
 namespace marloven {
 
@@ -20,11 +21,10 @@ std::string GroupThousands(std::string_view digits) {
   return out;
 }
 
-void PrintRunSummary(RunState& run, long total_lines) {
-  Console& console = run.console;
+void PrintRunSummary(Console& console, const DefineList& defines, long total_lines) {
   bool heading = false;
   int64_t changes = 0;
-  for (const DefineEntry* entry = run.define_list.head(); entry != nullptr; entry = entry->Next) {
+  for (const DefineEntry* entry = defines.head(); entry != nullptr; entry = entry->Next) {
     if (entry->Hits == 0) continue;
     if (!heading) {
       console.Out("CHANGES\n~~~~~~~\n");

@@ -8,11 +8,12 @@
 
 namespace marloven {
 
-struct RunState;
+class Console;
+class DefineList;
 
-/// Lists every definition that replaced something, with its count, then
-/// the totals of changes and lines read.
-void PrintRunSummary(RunState& run, long total_lines);
+/// Lists every definition of `defines` that replaced something, with its
+/// count, then the totals of changes and lines read.
+void PrintRunSummary(Console& console, const DefineList& defines, long total_lines);
 
 /// `digits` with a comma between groups of three digits from the right.
 std::string GroupThousands(std::string_view digits);

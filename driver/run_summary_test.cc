@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "defines/define_list.h"
 #include "platform/console.h"
-#include "source/run_state.h"
 
 namespace marloven {
 namespace {
@@ -21,26 +21,25 @@ TEST(GroupThousandsTest, GroupsFromTheRight) {
 
 TEST(PrintRunSummaryTest, NoChangesUsesLinesForm) {
   StringConsole console;
-  RunState run(console);
-  ASSERT_TRUE(run.define_list.AddDefine("UNUSED", "x", console));
-  PrintRunSummary(run, 1234);
+  DefineList list;
+  ASSERT_FALSE(list.AddDefine("UNUSED", "x"));
+  PrintRunSummary(console, list, 1234);
   EXPECT_EQ(console.out(), "\n1,234 lines processed.\n\n");
 }
 
 TEST(PrintRunSummaryTest, ListsEveryEntryThatReplacedSomething) {
   StringConsole console;
-  RunState run(console);
-  auto& list = run.define_list;
-  ASSERT_TRUE(list.AddDefine("A", "first", console));
-  ASSERT_TRUE(list.AddDefine("UNUSED", "x", console));
-  ASSERT_TRUE(list.AddDefine("A", "second", console));
-  ASSERT_TRUE(list.AddDefine("A_NAME_LONGER_THAN_TWENTY_FIVE", std::string(50, 'v'), console));
+  DefineList list;
+  ASSERT_FALSE(list.AddDefine("A", "first"));
+  ASSERT_FALSE(list.AddDefine("UNUSED", "x"));
+  ASSERT_FALSE(list.AddDefine("A", "second"));
+  ASSERT_FALSE(list.AddDefine("A_NAME_LONGER_THAN_TWENTY_FIVE", std::string(50, 'v')));
   list.RetireDefine("A");
   DefineEntry* e = list.head();
   e->Hits = 2;                    // retired, still listed
   e->Next->Next->Hits = 1000;     // retired by the undefine
   e->Next->Next->Next->Hits = 5;
-  PrintRunSummary(run, 1000000);
+  PrintRunSummary(console, list, 1000000);
   EXPECT_EQ(console.out(),
             "CHANGES\n~~~~~~~\n"
             "   2 x A                         --> first\n"

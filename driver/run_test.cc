@@ -4,15 +4,21 @@
 #include "driver/run.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "defines/version.h"
+#include "driver/run_state.h"
 #include "platform/console.h"
 #include "platform/exit_codes.h"
 #include "platform/terminal.h"
-#include "source/run_state.h"
+#include "tests/support/failing_allocator.h"
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/stand_in_checkers.h"
 
 namespace marloven {
 namespace {
@@ -36,8 +42,10 @@ TEST_F(RunTest, EveryFailedMemoryRequestStopsTheRunCleanly) {
   // Two definitions make six requests; a run where none fails makes no more.
   for (long request = 1; request <= 7; ++request) {
     StringConsole console;
-    RunState run(console);
-    run.define_list.FailAllocationNumber(request);
+    FailingAllocator allocator(request);
+    RunSystem system;
+    system.allocator = &allocator;
+    RunState run(console, system);
     int code = Run(run, {"main.rxs", "out.cmd"});
     if (request == 7) {
       EXPECT_EQ(code, kExitOk);
@@ -58,9 +66,11 @@ TEST_F(RunTest, EveryFailedMemoryRequestStopsTheRunCleanly) {
 TEST_F(RunTest, ReadErrorNamesTheLineThatCouldNotBeRead) {
   WriteFile("main.rxs", "say 1\nsay 2\nsay 3\n");
   StringConsole console;
-  RunState run(console);
-  run.faults.fail_read_path = "main.rxs";
-  run.faults.fail_read_line = 3;
+  FaultyFileSystem files;
+  files.FailReadAt("main.rxs", 12);  // the start of line 3
+  RunSystem system;
+  system.files = &files;
+  RunState run(console, system);
   EXPECT_EQ(Run(run, {"main.rxs", "out.cmd"}), kExitReadError);
   EXPECT_EQ(console.err(), "ERROR: Read error on line 3 of \"MAIN.RXS\"\a\a\n\n");
   EXPECT_EQ(ReadFile("out.cmd"), kHeader +
@@ -71,18 +81,25 @@ TEST_F(RunTest, ReadErrorNamesTheLineThatCouldNotBeRead) {
 TEST_F(RunTest, FailedCloseIsAWriteErrorAndSkipsTheCheck) {
   WriteFile("main.rxs", "say 1\n");
   StringConsole console;
-  RunState run(console);
-  run.faults.fail_output_close = true;
-  run.faults.crash_interpreter = true;  // would show if the check ran
+  FaultyFileSystem files;
+  files.FailClose("out.cmd");
+  CrashingChecker checker;  // would show if the check ran
+  RunSystem system;
+  system.files = &files;
+  system.checker = &checker;
+  RunState run(console, system);
   EXPECT_EQ(Run(run, {"main.rxs", "out.cmd"}), kExitWriteError);
   EXPECT_EQ(console.err(), "ERROR: Write error on file \"OUT.CMD\"\a\a\n\n");
+  EXPECT_FALSE(checker.ran());
 }
 
 TEST_F(RunTest, InterpreterCrashIsAFailedCheck) {
   WriteFile("main.rxs", "say 1\n");
   StringConsole console;
-  RunState run(console);
-  run.faults.crash_interpreter = true;
+  CrashingChecker checker;
+  RunSystem system;
+  system.checker = &checker;
+  RunState run(console, system);
   EXPECT_EQ(Run(run, {"main.rxs", "out.cmd"}), kExitCheckFailed);
   EXPECT_EQ(console.err(),
             "ERROR: RexxStart() returned Rc=-1000 loading \"OUT.CMD\"\a\n"
@@ -100,6 +117,44 @@ TEST_F(RunTest, SyntaxErrorIsShownInTheSourceFile) {
                            "Error 6 running \"" + absolute + "\", line 12: Unmatched \"/*\" or quote\n"
                            "Error 6.2: Unmatched single quote (')\n"
                            "    at LIB.RXS(3)\n");
+}
+
+// Sets TZ for the life of the object, then puts the old value back.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ScopedTimeZone() {
+    if (old_) {
+      setenv("TZ", old_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST_F(RunTest, SourceDateEpochStampsAreInUtcWhateverTheTimeZone) {
+  // 1000000000 is 01:46:40 on 9 September 2001 in UTC, and still 8
+  // September ten hours west of it.
+  ScopedTimeZone zone("XYZ+10");
+  WriteFile("main.rxs", "say '{DateDDMMYY} {Time} {TimeVersion} {BuiltAt}'\n");
+  StringConsole console;
+  AcceptingChecker checker;
+  RunSystem system;
+  system.checker = &checker;
+  RunState run(console, system);
+  ASSERT_EQ(Run(run, {"main.rxs", "out.cmd"}), kExitOk) << console.err();
+  EXPECT_EQ(ReadFile("out.cmd"), std::string(kHeader) +
+                                 "/* @ START FILE: MAIN.RXS (Sun Sep 09 2001 01:46:40AM) */\r\n"
+                                 "say '09/09/101 01:46a 0909101.0146 Sun Sep 09 2001 01:46:40AM'\r\n"
+                                 "/* @ END   FILE: MAIN.RXS (processed 1 lines) */\r\n");
 }
 
 // A terminal that says whether someone answers and records what was asked

@@ -7,7 +7,7 @@
 #include "platform/exit_codes.h"
 #include "platform/file_io.h"
 #include "platform/rexx_check.h"
-#include "source/run_state.h"
+#include "driver/run_state.h"
 
 namespace marloven {
 
@@ -40,15 +40,15 @@ long FindReportedLine(std::string_view messages) {
 }
 
 int RunSyntaxCheck(RunState& run) {
-  const RexxCheckFault fault =
-      run.faults.crash_interpreter ? RexxCheckFault::kCrashInterpreter : RexxCheckFault::kNone;
   const RexxCheckOutcome outcome =
-      TokeniseRexxProgram(MakeAbsolutePath(run.output_open_path), fault);
+      run.system.checker->Check(MakeAbsolutePath(run.output_open_path));
   if (outcome.accepted) return kExitOk;
 
   Console& console = run.console;
+  const std::string& shown_output = run.source.texts.OutputPath;
+  const LineMap& line_map = run.source.line_map;
   console.ErrF("ERROR: RexxStart() returned Rc=%ld loading \"%s\"\a\n", outcome.rc,
-               run.texts.OutputPath.c_str());
+               shown_output.c_str());
   if (outcome.crash_signal != 0) {
     console.ErrF("The REXX interpreter crashed on signal %d (%s).\n", outcome.crash_signal,
                  SignalText(outcome.crash_signal).c_str());
@@ -62,10 +62,10 @@ int RunSyntaxCheck(RunState& run) {
   const long output_line = FindReportedLine(outcome.messages);
   std::string path;
   long source_line;
-  if (run.line_map.Lookup(output_line, &path, &source_line)) {
+  if (line_map.Lookup(output_line, &path, &source_line)) {
     console.ErrF("    at %s(%ld)\n", path.c_str(), source_line);
-  } else if (output_line > 0 && output_line <= run.line_map.lines()) {
-    console.ErrF("    at %s(%ld)\n", run.texts.OutputPath.c_str(), output_line);
+  } else if (output_line > 0 && output_line <= line_map.lines()) {
+    console.ErrF("    at %s(%ld)\n", shown_output.c_str(), output_line);
   }
   return kExitCheckFailed;
 }

@@ -40,6 +40,7 @@
 
 #include "defines/version.h"
 #include "driver/run.h"
+#include "driver/run_state.h"
 #include "driver/run_summary.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/reference_cleanup.h"
@@ -47,7 +48,7 @@
 #include "platform/console.h"
 #include "platform/exit_codes.h"
 #include "source/path_search.h"
-#include "source/run_state.h"
+#include "tests/support/stand_in_checkers.h"
 #include "text/white_space.h"
 
 namespace {
@@ -445,8 +446,9 @@ CheckedOutput CheckOutput(const std::string& output, const RunState& run,
   }
   result.lines = static_cast<long>(lines.size());
   // A run that stops in a line may have counted that line without writing it.
-  FUZZ_CHECK(run.line_map.lines() == result.lines || run.line_map.lines() == result.lines + 1);
-  FUZZ_CHECK(run.OutputLineCount == run.line_map.lines());
+  const LineMap& line_map = run.source.line_map;
+  FUZZ_CHECK(line_map.lines() == result.lines || line_map.lines() == result.lines + 1);
+  FUZZ_CHECK(run.source.OutputLineCount == line_map.lines());
 
   const std::string header[] = {
       "/*",
@@ -470,7 +472,7 @@ CheckedOutput CheckOutput(const std::string& output, const RunState& run,
     FUZZ_CHECK(!main_ended);
     std::string shown_path;
     long source_line = 0;
-    if (run.line_map.Lookup(static_cast<long>(i + 1), &shown_path, &source_line)) {
+    if (line_map.Lookup(static_cast<long>(i + 1), &shown_path, &source_line)) {
       // A source line: it belongs to the innermost open file.
       FUZZ_CHECK(!include_pending);
       FUZZ_CHECK(!stack.empty());
@@ -516,7 +518,7 @@ CheckedOutput CheckOutput(const std::string& output, const RunState& run,
         size_t number_at = 0;
         FUZZ_CHECK(ReadNumber(site_tail, &number_at) == closed.site_line);
         FUZZ_CHECK(number_at == site_tail.size());
-        FUZZ_CHECK(!run.line_map.Lookup(static_cast<long>(i + 2), &shown_path, &source_line));
+        FUZZ_CHECK(!line_map.Lookup(static_cast<long>(i + 2), &shown_path, &source_line));
         ++i;
       }
     } else if (ParseMarker(line, "FILE>: ", ", LINE: ", &path, &tail)) {
@@ -608,15 +610,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   env.source_date_epoch = "1000000000";
 
   StringConsole console;
-  RunState run(console, kMaxLine);
   // The interpreter check forks a child, which costs twenty times a run
   // without it; run it on one input in sixteen (the high half of the first
   // byte is 1) to keep the others quick.
-  run.faults.skip_syntax_check = (option_bits & 0xF0) != 0x10;
+  const bool skip_syntax_check = (option_bits & 0xF0) != 0x10;
+  AcceptingChecker accepting_checker;
+  RunSystem system;
+  if (skip_syntax_check) system.checker = &accepting_checker;
+  RunState run(console, system, kMaxLine);
   const int code = RunMarloven(run, args, env);
 
   const std::string_view files[3] = {parts[0], parts[1], parts[2]};
-  RunModel model(work, files, model_options, run.texts);
+  RunModel model(work, files, model_options, run.source.texts);
   const int expected = model.Play();
   if (std::getenv("MARLOVEN_FUZZ_VERBOSE") != nullptr) {
     // For looking at single inputs: what the run said.
@@ -628,15 +633,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (expected >= 0) {
     // The run must match the model in every byte written and every count.
     const bool rejected =
-        expected == kExitOk && code == kExitCheckFailed && !run.faults.skip_syntax_check;
+        expected == kExitOk && code == kExitCheckFailed && !skip_syntax_check;
     if (code != expected && !rejected) {
       std::fprintf(stderr, "exit %d where the model gives %d\n", code, expected);
       FUZZ_CHECK(false);
     }
     FUZZ_CHECK(output == model.output());
-    FUZZ_CHECK(run.TotalLinesRead == model.total_lines());
+    FUZZ_CHECK(run.source.TotalLinesRead == model.total_lines());
     size_t index = 0;
-    for (const DefineEntry* entry = run.define_list.head(); entry != nullptr;
+    for (const DefineEntry* entry = run.source.define_list.head(); entry != nullptr;
          entry = entry->Next, ++index) {
       FUZZ_CHECK(index < model.definitions().size());
       const RunModel::Definition& definition = model.definitions()[index];
@@ -651,11 +656,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (code == kExitOk || code == kExitCheckFailed) {
     // The output was finished: what it says must add up.
     FUZZ_CHECK(checked.balanced);
-    FUZZ_CHECK(run.line_map.lines() == checked.lines);
-    FUZZ_CHECK(run.TotalLinesRead == checked.lines_read);
-    FUZZ_CHECK(run.include_chain.empty());
+    FUZZ_CHECK(run.source.line_map.lines() == checked.lines);
+    FUZZ_CHECK(run.source.TotalLinesRead == checked.lines_read);
+    FUZZ_CHECK(run.source.include_chain.empty());
     const std::string summary = " lines processed.\n\n";
-    const std::string total = GroupThousands(std::to_string(run.TotalLinesRead));
+    const std::string total = GroupThousands(std::to_string(run.source.TotalLinesRead));
     FUZZ_CHECK(EndsWith(console.out(), "\n" + total + summary) ||
                EndsWith(console.out(), " made in the " + total + summary));
   }

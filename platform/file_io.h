@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace marloven {
 
 /// Identity of a file on this system (device and inode).
@@ -46,7 +48,8 @@ std::string MakeAbsolutePath(const std::string& path);
 /// last byte of the file is not read. Lines are returned whole.
 class InputFile {
  public:
-  InputFile() = default;
+  /// Reads through `files`.
+  explicit InputFile(FileSystem& files = SystemFileSystem()) : files_(files) {}
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile() { Close(); }
@@ -76,13 +79,10 @@ class InputFile {
 
   void Close();
 
-  /// Makes the read of line `line_number` (counting from 1) fail, to test
-  /// the handling of read errors. 0 turns it off.
-  void FailReadOfLine(long line_number) { fail_read_of_line_ = line_number; }
-
  private:
   bool Fill();
 
+  FileSystem& files_;
   int fd_ = -1;
   FileId id_;
   // Sized to the file, up to a limit, and doubled for a longer line; its
@@ -94,14 +94,13 @@ class InputFile {
   bool eof_ = false;
   bool error_ = false;
   bool nul_seen_ = false;
-  long lines_returned_ = 0;
-  long fail_read_of_line_ = 0;
 };
 
 /// A buffered output file. Every line feed written is stored as CR LF.
 class OutputFile {
  public:
-  OutputFile() = default;
+  /// Writes through `files`.
+  explicit OutputFile(FileSystem& files = SystemFileSystem()) : files_(files) {}
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
@@ -131,17 +130,14 @@ class OutputFile {
   FileId id() const { return id_; }
   bool is_open() const { return fd_ >= 0; }
 
-  /// Makes Close() report a failure, to test its handling.
-  void FailCloseForTesting() { fail_close_ = true; }
-
  private:
   void Append(const char* data, size_t size);
 
+  FileSystem& files_;
   int fd_ = -1;
   FileId id_;
   std::string buffer_;
   bool error_ = false;
-  bool fail_close_ = false;
 };
 
 }  // namespace marloven

@@ -72,7 +72,7 @@ bool InputFile::Open(const std::string& path, std::string* error) {
   }
   // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; such
   // files are refused below anyway.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = files_.Open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
   if (fd < 0) {
     *error = ErrorText(errno);
     return false;
@@ -80,12 +80,12 @@ bool InputFile::Open(const std::string& path, std::string* error) {
   struct stat st;
   if (fstat(fd, &st) != 0) {
     *error = ErrorText(errno);
-    close(fd);
+    files_.Close(fd);
     return false;
   }
   if (!S_ISREG(st.st_mode)) {
     *error = S_ISDIR(st.st_mode) ? ErrorText(EISDIR) : "Not a regular file";
-    close(fd);
+    files_.Close(fd);
     return false;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -99,7 +99,6 @@ bool InputFile::Open(const std::string& path, std::string* error) {
   buffer_.reset(new char[capacity_]);
   begin_ = end_ = 0;
   eof_ = error_ = nul_seen_ = false;
-  lines_returned_ = 0;
   return true;
 }
 
@@ -117,7 +116,7 @@ bool InputFile::Fill() {
     capacity_ *= 2;
   }
   for (;;) {
-    ssize_t n = read(fd_, buffer_.get() + end_, capacity_ - end_);
+    long n = files_.Read(fd_, buffer_.get() + end_, capacity_ - end_);
     if (n > 0) {
       if (!nul_seen_ && std::memchr(buffer_.get() + end_, '\0', static_cast<size_t>(n))) {
         nul_seen_ = true;
@@ -138,10 +137,6 @@ bool InputFile::Fill() {
 
 bool InputFile::ReadLine(std::string* line) {
   if (fd_ < 0 || error_) return false;
-  if (fail_read_of_line_ > 0 && lines_returned_ + 1 == fail_read_of_line_) {
-    error_ = true;
-    return false;
-  }
   size_t scanned = begin_;
   for (;;) {
     const char* start = buffer_.get() + scanned;
@@ -152,7 +147,6 @@ bool InputFile::ReadLine(std::string* line) {
       if (length > 0 && buffer_[stop - 1] == '\r') --length;
       line->assign(buffer_.get() + begin_, length);
       begin_ = stop + 1;
-      ++lines_returned_;
       return true;
     }
     size_t consumed = end_ - begin_;
@@ -166,7 +160,6 @@ bool InputFile::ReadLine(std::string* line) {
   if (end_ == begin_) return false;
   line->assign(buffer_.get() + begin_, end_ - begin_);
   begin_ = end_;
-  ++lines_returned_;
   return true;
 }
 
@@ -181,7 +174,7 @@ bool InputFile::AccessTime(int64_t* seconds, std::string* error) const {
 }
 
 void InputFile::Close() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) files_.Close(fd_);
   fd_ = -1;
   buffer_.reset();
   capacity_ = 0;
@@ -190,7 +183,7 @@ void InputFile::Close() {
 OutputFile::~OutputFile() { Close(); }
 
 bool OutputFile::Open(const std::string& path, std::string* error) {
-  int fd = path.empty() ? -1 : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = path.empty() ? -1 : files_.Open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
     *error = ErrorText(path.empty() ? ENOENT : errno);
     return false;
@@ -228,7 +221,7 @@ bool OutputFile::Flush() {
   if (fd_ < 0) return false;
   size_t done = 0;
   while (done < buffer_.size() && !error_) {
-    ssize_t n = write(fd_, buffer_.data() + done, buffer_.size() - done);
+    long n = files_.Write(fd_, buffer_.data() + done, buffer_.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
     } else if (n < 0 && errno == EINTR) {
@@ -245,9 +238,8 @@ bool OutputFile::Flush() {
 bool OutputFile::Close() {
   if (fd_ < 0) return true;
   bool ok = Flush();
-  if (close(fd_) != 0) ok = false;
+  if (files_.Close(fd_) != 0) ok = false;
   fd_ = -1;
-  if (fail_close_) ok = false;
   return ok;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/scratch_dir.h"
 
 namespace marloven {
@@ -125,15 +126,31 @@ TEST_F(FileIoTest, RefusesWhatIsNoRegularFile) {
   EXPECT_FALSE(in.Open("", &error));
 }
 
-TEST_F(FileIoTest, InjectedReadFailure) {
-  InputFile in;
+TEST_F(FileIoTest, ReadErrorEndsTheLines) {
+  FaultyFileSystem files;
+  const std::string path = Write("three", "1\n2\n3\n");
+  files.FailReadAt(path, 2);  // the start of line 2
+  InputFile in(files);
   std::string error;
-  ASSERT_TRUE(in.Open(Write("three", "1\n2\n3\n"), &error));
-  in.FailReadOfLine(2);
+  ASSERT_TRUE(in.Open(path, &error));
   std::string line;
   EXPECT_TRUE(in.ReadLine(&line));
+  EXPECT_EQ(line, "1");
   EXPECT_FALSE(in.ReadLine(&line));
   EXPECT_TRUE(in.error());
+  EXPECT_FALSE(in.ReadLine(&line));  // the error stays
+}
+
+TEST_F(FileIoTest, FailedCloseOfTheOutputIsReported) {
+  FaultyFileSystem files;
+  const std::string path = (dir_.path() / "out").string();
+  files.FailClose(path);
+  OutputFile out(files);
+  std::string error;
+  ASSERT_TRUE(out.Open(path, &error));
+  out.WriteLine("text");
+  EXPECT_FALSE(out.Close());
+  EXPECT_EQ(ReadFile(path), "text\r\n");  // flushed before the close
 }
 
 TEST_F(FileIoTest, OutputEndsLinesInCrLf) {

@@ -80,6 +80,18 @@ enum class RexxCheckFault {
 RexxCheckOutcome TokeniseRexxProgram(const std::string& absolute_path,
                                      RexxCheckFault fault = RexxCheckFault::kNone);
 
+/// The syntax check as a run sees it, behind an interface so that a test
+/// can stand in for the interpreter.
+class SyntaxChecker {
+ public:
+  virtual ~SyntaxChecker() = default;
+  /// What the interpreter makes of the program in `absolute_path`.
+  virtual RexxCheckOutcome Check(const std::string& absolute_path) = 0;
+};
+
+/// TokeniseRexxProgram without a fault.
+SyntaxChecker& ReginaSyntaxChecker();
+
 }  // namespace marloven
 
 #endif  // MARLOVEN_PLATFORM_REXX_CHECK_H_

@@ -293,4 +293,20 @@ RexxCheckOutcome TokeniseRexxProgram(const std::string& absolute_path, RexxCheck
   return outcome;
 }
 
+namespace {
+
+class ReginaChecker : public SyntaxChecker {
+ public:
+  RexxCheckOutcome Check(const std::string& absolute_path) override {
+    return TokeniseRexxProgram(absolute_path);
+  }
+};
+
+}  // namespace
+
+SyntaxChecker& ReginaSyntaxChecker() {
+  static ReginaChecker checker;
+  return checker;
+}
+
 }  // namespace marloven

@@ -7,7 +7,7 @@
 #include "platform/exit_codes.h"
 #include "platform/file_io.h"
 #include "source/file_processor.h"
-#include "source/run_state.h"
+#include "source/source_state.h"
 #include "text/keyword_table.h"
 #include "text/white_space.h"
 #include "text/word_scanner.h"
@@ -24,7 +24,7 @@ constexpr KeywordEntry kCommandTable[] = {
     {nullptr, 0, 'I'},
 };
 
-void WriteMarker(RunState& run, OutputFile& out, const char* format, std::string_view path,
+void WriteMarker(SourceState& run, OutputFile& out, const char* format, std::string_view path,
                  long line_number) {
   std::string marker = "/* @ ";
   marker += format;
@@ -36,7 +36,7 @@ void WriteMarker(RunState& run, OutputFile& out, const char* format, std::string
   CountOutputLine(run, kOwnLine, 0);
 }
 
-int HandleInclude(RunState& run, std::string_view line, size_t cursor, std::string_view path,
+int HandleInclude(SourceState& run, std::string_view line, size_t cursor, std::string_view path,
                   long line_number, OutputFile& out) {
   // A failed scan leaves the name empty, which then cannot be opened.
   std::string file;
@@ -53,7 +53,7 @@ int HandleInclude(RunState& run, std::string_view line, size_t cursor, std::stri
 
 }  // namespace
 
-int HandleDefine(RunState& run, std::string_view line, size_t cursor, std::string_view path,
+int HandleDefine(SourceState& run, std::string_view line, size_t cursor, std::string_view path,
                  long line_number) {
   std::string name;
   GetWord(&name, kWordMaxLen, line, &cursor);
@@ -67,10 +67,15 @@ int HandleDefine(RunState& run, std::string_view line, size_t cursor, std::strin
     run.define_list.RetireDefine(name);
     return 0;
   }
-  return run.define_list.AddDefine(name, value, run.console) ? 0 : kExitNoMemory;
+  if (const auto failure = run.define_list.AddDefine(name, value)) {
+    run.console.ErrF("ERROR: malloc() #%ld failed trying to allocate %zu bytes of memory.\a\n",
+                     failure->request, failure->size);
+    return kExitNoMemory;
+  }
+  return 0;
 }
 
-int HandleDirective(RunState& run, std::string_view line, size_t first, std::string_view path,
+int HandleDirective(SourceState& run, std::string_view line, size_t first, std::string_view path,
                     long line_number, OutputFile& out) {
   size_t cursor = first;
   std::string word;

@@ -8,17 +8,17 @@
 namespace marloven {
 
 class OutputFile;
-struct RunState;
+struct SourceState;
 
 /// Handles the directive line `line` whose "#" is at `first`. `path` and
 /// `line_number` say where it stands. Returns 0, or the exit code of the
 /// condition that ends the run after its message has been written.
-int HandleDirective(RunState& run, std::string_view line, size_t first, std::string_view path,
+int HandleDirective(SourceState& run, std::string_view line, size_t first, std::string_view path,
                     long line_number, OutputFile& out);
 
 /// Handles the rest of a #define line, from `cursor`: a name, then the
 /// value (the rest of the line). No value retires the definition.
-int HandleDefine(RunState& run, std::string_view line, size_t cursor, std::string_view path,
+int HandleDefine(SourceState& run, std::string_view line, size_t cursor, std::string_view path,
                  long line_number);
 
 }  // namespace marloven

@@ -9,7 +9,7 @@
 #include "platform/file_io.h"
 #include "source/directives.h"
 #include "source/line_cleanup.h"
-#include "source/run_state.h"
+#include "source/source_state.h"
 #include "source/suss_check.h"
 #include "text/white_space.h"
 
@@ -20,19 +20,19 @@ constexpr const char* kFileTimeFormat = "%a %b %d %Y %I:%M:%S%p";
 
 // The access time of the open file for its START FILE marker, or the text
 // of the error that kept it from being read.
-std::string FileTimeText(const RunState& run, const InputFile& in) {
+std::string FileTimeText(const TimeSource& time, const InputFile& in) {
   int64_t seconds;
   std::string error;
   if (!in.AccessTime(&seconds, &error)) return error;
-  if (run.has_source_date_epoch && seconds > run.source_date_epoch) {
-    seconds = run.source_date_epoch;
+  if (time.has_source_date_epoch && seconds > time.source_date_epoch) {
+    seconds = time.source_date_epoch;
   }
-  return FormatTime(seconds, run.has_source_date_epoch, kFileTimeFormat, 199);
+  return FormatTime(seconds, time.has_source_date_epoch, kFileTimeFormat, 199);
 }
 
 // Refuses to open a file that would make the run read its own output or
 // recurse without end. Returns 0 or the exit code after the message.
-int CheckInclude(RunState& run, const FileId& id, const std::string& path,
+int CheckInclude(const SourceState& run, const FileId& id, const std::string& path,
                  const IncludeSite& site) {
   const int path_size = static_cast<int>(path.size());
   const int site_size = static_cast<int>(site.path.size());
@@ -66,7 +66,7 @@ struct SourceFile {
 };
 
 // Cleans, classifies and writes one line read from `file`.
-int ProcessLine(RunState& run, std::string& line, const SourceFile& file, long line_number,
+int ProcessLine(SourceState& run, std::string& line, const SourceFile& file, long line_number,
                 OutputFile& out) {
   const RunOptions& options = run.options;
   size_t first = SkipWhiteSpace(line);
@@ -95,13 +95,13 @@ int ProcessLine(RunState& run, std::string& line, const SourceFile& file, long l
     text.remove_prefix(run.substituter.changed() ? SkipWhiteSpace(text) : first);
   }
   out.WriteLine(text);
-  int code = CheckSussText(run, line_number, text);
+  int code = CheckSussText(run.console, options.DieOnSussText, line_number, text);
   return options.DieOnSussText ? code : 0;
 }
 
 }  // namespace
 
-void CountOutputLine(RunState& run, uint32_t file, long line) {
+void CountOutputLine(SourceState& run, uint32_t file, long line) {
   ++run.OutputLineCount;
   if (file == kOwnLine) {
     run.line_map.RecordOwn();
@@ -110,13 +110,13 @@ void CountOutputLine(RunState& run, uint32_t file, long line) {
   }
 }
 
-int ProcessFile(RunState& run, std::string_view name, OutputFile& out, const IncludeSite* site) {
+int ProcessFile(SourceState& run, std::string_view name, OutputFile& out, const IncludeSite* site) {
   const std::string open_path = FindSourceFile(name, run.search_paths);
   SourceFile file;
   file.path = UpperCase(open_path);
   file.base_name = BaseName(file.path);
 
-  InputFile in;
+  InputFile in(run.files);
   std::string error;
   if (!in.Open(open_path, &error)) {
     run.console.ErrF("ERROR: Can open the input file \"%s\" (%s)\a\a\n\n", file.path.c_str(),
@@ -126,16 +126,13 @@ int ProcessFile(RunState& run, std::string_view name, OutputFile& out, const Inc
   if (site != nullptr) {
     if (int code = CheckInclude(run, in.id(), file.path, *site)) return code;
   }
-  if (!run.faults.fail_read_path.empty() && run.faults.fail_read_path == open_path) {
-    in.FailReadOfLine(run.faults.fail_read_line);
-  }
-  if (run.opened_set.insert(open_path).second) run.opened_files.push_back(open_path);
+  file.map_index = run.line_map.AddFile(file.path);
+  run.sources.push_back(SourceRecord{open_path, file.path, in.id()});
   run.include_chain.push_back(IncludeFrame{in.id()});
 
   run.console.Out("Processing: " + file.path + "\n");
-  out.Write("/* @ START FILE: " + file.path + " (" + FileTimeText(run, in) + ") */\n");
+  out.Write("/* @ START FILE: " + file.path + " (" + FileTimeText(run.time, in) + ") */\n");
   CountOutputLine(run, kOwnLine, 0);
-  file.map_index = run.line_map.AddFile(file.path);
 
   std::string line;
   long line_number = 0;

@@ -9,7 +9,7 @@
 namespace marloven {
 
 class OutputFile;
-struct RunState;
+struct SourceState;
 
 /// Where an #include was written: the including file and line.
 struct IncludeSite {
@@ -21,11 +21,11 @@ struct IncludeSite {
 /// included files in place of #include lines) and its END FILE marker to
 /// `out`. `site` is null for the main file. Returns 0, or the exit code of
 /// the condition that ends the run after its message has been written.
-int ProcessFile(RunState& run, std::string_view name, OutputFile& out, const IncludeSite* site);
+int ProcessFile(SourceState& run, std::string_view name, OutputFile& out, const IncludeSite* site);
 
 /// Counts one more line written to the output and records where it came
 /// from (`file` kOwnLine for the tool's own lines).
-void CountOutputLine(RunState& run, uint32_t file, long line);
+void CountOutputLine(SourceState& run, uint32_t file, long line);
 
 inline constexpr uint32_t kOwnLine = UINT32_MAX;
 

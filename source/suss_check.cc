@@ -5,12 +5,12 @@
 #include <algorithm>
 
 #include "platform/exit_codes.h"
-#include "source/run_state.h"
+#include "platform/console.h"
 #include "text/white_space.h"
 
 namespace marloven {
 
-int CheckSussText(RunState& run, long line_number, std::string_view text) {
+int CheckSussText(Console& console, bool stops_run, long line_number, std::string_view text) {
   const char* pattern = nullptr;
   const char* hint = nullptr;
   if (text.find("&&") != std::string_view::npos) {
@@ -25,9 +25,9 @@ int CheckSussText(RunState& run, long line_number, std::string_view text) {
   if (pattern == nullptr) return 0;
   std::string_view excerpt = text.substr(SkipWhiteSpace(text));
   excerpt = excerpt.substr(0, std::min<size_t>(excerpt.size(), 60));
-  const char* severity = run.options.DieOnSussText ? "ERROR  " : "WARNING";
-  run.console.ErrF("%-7.7s: '%s' used in line %ld (did you mean %s?)\n         '%.*s'\n", severity,
-                   pattern, line_number, hint, static_cast<int>(excerpt.size()), excerpt.data());
+  const char* severity = stops_run ? "ERROR  " : "WARNING";
+  console.ErrF("%-7.7s: '%s' used in line %ld (did you mean %s?)\n         '%.*s'\n", severity,
+               pattern, line_number, hint, static_cast<int>(excerpt.size()), excerpt.data());
   return kExitSussText;
 }
 

@@ -7,12 +7,13 @@
 
 namespace marloven {
 
-struct RunState;
+class Console;
 
 /// Looks for "&&" and "!=" in `text`, a line just written. Returns 0 when
-/// neither occurs; otherwise reports the line (as an error when the run
-/// stops on them, else as a warning) and returns kExitSussText.
-int CheckSussText(RunState& run, long line_number, std::string_view text);
+/// neither occurs; otherwise reports the line on `console` (as an error
+/// when `stops_run`, the run stopping on them, else as a warning) and
+/// returns kExitSussText.
+int CheckSussText(Console& console, bool stops_run, long line_number, std::string_view text);
 
 }  // namespace marloven
 

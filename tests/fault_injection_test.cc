@@ -22,8 +22,9 @@
 #include "driver/run.h"
 #include "platform/console.h"
 #include "platform/exit_codes.h"
-#include "source/run_state.h"
+#include "driver/run_state.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/stand_in_checkers.h"
 
 namespace marloven {
 namespace {
@@ -286,10 +287,12 @@ TEST_P(LongLineTest, TenMegabyteLineIsProcessedWhole) {
   const std::string letters(10 << 20, 'x');
   WriteFile("main.rxs", c.before + letters + c.after + "\nsay 2\n");
   StringConsole console;
-  RunState run(console);
   // The interpreter refuses clauses of more than 1,024 characters; what is
   // tested here is the tool's handling of the line.
-  run.faults.skip_syntax_check = true;
+  AcceptingChecker checker;
+  RunSystem system;
+  system.checker = &checker;
+  RunState run(console, system);
   EXPECT_EQ(Run(run, "main.rxs"), kExitOk) << console.err();
   const long lines = 2 + static_cast<long>(std::count(c.before.begin(), c.before.end(), '\n'));
   // Compared as a whole; a difference is not printed, it would be 10 MB.
@@ -297,7 +300,7 @@ TEST_P(LongLineTest, TenMegabyteLineIsProcessedWhole) {
   EXPECT_TRUE(output == Header("MAIN.RXS") + StartMarker("MAIN.RXS") + c.written_before + letters +
                             c.written_after + "\r\nsay 2\r\n" + EndMarker("MAIN.RXS", lines))
       << "output of " << output.size() << " bytes";
-  EXPECT_EQ(run.TotalLinesRead, lines);
+  EXPECT_EQ(run.source.TotalLinesRead, lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, LongLineTest, testing::ValuesIn(kLongLineCases),
@@ -327,7 +330,7 @@ TEST_F(FaultInjectionTest, HundredThousandDefinitionsAreEachUsedOnce) {
   EXPECT_TRUE(ReadFile("out.cmd") == expected);
 
   long entries = 0;
-  for (const DefineEntry* entry = run.define_list.head(); entry != nullptr; entry = entry->Next) {
+  for (const DefineEntry* entry = run.source.define_list.head(); entry != nullptr; entry = entry->Next) {
     EXPECT_EQ(entry->Hits, 1) << entry->name();
     EXPECT_TRUE(entry->Active);
     ++entries;

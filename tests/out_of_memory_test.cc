@@ -6,7 +6,7 @@
 //
 // This program links the replacement of operator new that can fail any one
 // request. The definition list gets its memory through malloc and has its
-// own seam (driver/run_test.cc).
+// own seam, its allocator (driver/run_test.cc).
 #include <dirent.h>
 #include <gtest/gtest.h>
 
@@ -16,11 +16,12 @@
 #include <vector>
 
 #include "driver/run.h"
+#include "driver/run_state.h"
 #include "platform/console.h"
 #include "platform/exit_codes.h"
-#include "source/run_state.h"
 #include "tests/support/failing_new.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/stand_in_checkers.h"
 
 namespace marloven {
 namespace {
@@ -62,7 +63,7 @@ TEST_P(FailedMemoryRequestTest, StopsTheRunWithTheMessageWhereverItFails) {
   WriteFile("lib.rxs", "  say 'lib' ;; remark\n#define GREETING\nsay {__OLINE__}\n");
   RunEnvironment env;
   env.source_date_epoch = "1000000000";
-  env.dependencies_output = "out.d";
+  if (GetParam().check) env.dependencies_output = "out.d";
   const std::vector<std::string> args = {"main.rxs", "out.cmd", "$LeaveComments",
                                          "$LeaveBlankLines", "$WarningOnSussText"};
   const int open_files = OpenFileCount();
@@ -73,8 +74,11 @@ TEST_P(FailedMemoryRequestTest, StopsTheRunWithTheMessageWhereverItFails) {
     StringConsole console;
     int code;
     {
-      RunState run(console);
-      run.faults.skip_syntax_check = !GetParam().check;
+      // Without the check the run ends with the closed output.
+      AcceptingChecker accepting;
+      RunSystem system;
+      if (!GetParam().check) system.checker = &accepting;
+      RunState run(console, system);
       FailMemoryRequest(request, GetParam().where);
       code = RunMarloven(run, args, env);
     }

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+// The state of one run as the driver holds it: what the source processor
+// works with, and the driver's own part (the output as given, the seams
+// through which the system is reached).
+#ifndef MARLOVEN_DRIVER_RUN_STATE_H_
+#define MARLOVEN_DRIVER_RUN_STATE_H_
+
+#include <string>
+#include <vector>
+
+#include "defines/define_list.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "platform/rexx_check.h"
+#include "source/source_state.h"
+
+namespace marloven {
+
+/// The parts of the system a run goes through; a test replaces one to
+/// inject a fault. Each must outlive the run.
+struct RunSystem {
+  FileSystem* files = &SystemFileSystem();
+  BlockAllocator* allocator = &HeapAllocator();  // for the definition list
+  SyntaxChecker* checker = &ReginaSyntaxChecker();
+};
+
+struct RunState {
+  explicit RunState(Console& console_in, const RunSystem& system_in = RunSystem(),
+                    size_t max_line = kDefaultMaxLine)
+      : console(console_in),
+        system(system_in),
+        source(console_in, *system_in.files, *system_in.allocator, max_line) {}
+
+  Console& console;
+  RunSystem system;
+  SourceState source;
+
+  std::string output_open_path;  // the output as given, which is created
+
+  /// The source files the run opened, each once, as opened, in the order
+  /// first opened: the prerequisites of the dependency file. Filled once
+  /// the source processor is done, whether or not it stopped early.
+  std::vector<std::string> opened_files;
+};
+
+}  // namespace marloven
+
+#endif  // MARLOVEN_DRIVER_RUN_STATE_H_

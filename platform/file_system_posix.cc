@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/file_system.h"
+
+namespace marloven {
+namespace {
+
+class PosixFileSystem : public FileSystem {
+ public:
+  int Open(const std::string& path, int flags, unsigned mode) override {
+    return open(path.c_str(), flags, static_cast<mode_t>(mode));
+  }
+  long Read(int fd, void* buffer, size_t size) override { return read(fd, buffer, size); }
+  long Write(int fd, const void* data, size_t size) override { return write(fd, data, size); }
+  int Close(int fd) override { return close(fd); }
+};
+
+}  // namespace
+
+FileSystem& SystemFileSystem() {
+  static PosixFileSystem system;
+  return system;
+}
+
+}  // namespace marloven

@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+// The source processor on its own state: which lines survive, what they
+// become, and what it records about the files it opens.
+#include "source/file_processor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/console.h"
+#include "platform/exit_codes.h"
+#include "platform/file_io.h"
+#include "source/source_state.h"
+#include "tests/support/scratch_dir.h"
+
+namespace marloven {
+namespace {
+
+constexpr const char* kStamp = "Sun Sep 09 2001 01:46:40AM";
+
+class FileProcessorTest : public testing::Test {
+ protected:
+  FileProcessorTest() : state_(console_, SystemFileSystem(), HeapAllocator(), kDefaultMaxLine) {
+    state_.time.has_source_date_epoch = true;
+    state_.time.source_date_epoch = 1000000000;
+  }
+
+  // Processes `name` into out.cmd and returns the exit code.
+  int Process(const std::string& name) {
+    OutputFile out;
+    std::string error;
+    EXPECT_TRUE(out.Open("out.cmd", &error)) << error;
+    const int code = ProcessFile(state_, name, out, nullptr);
+    EXPECT_TRUE(out.Close());
+    return code;
+  }
+
+  // The lines written for main.rxs holding `text`, between its markers.
+  std::string Body(const std::string& text) {
+    WriteFile("main.rxs", text);
+    EXPECT_EQ(Process("main.rxs"), kExitOk) << console_.err();
+    std::string output = ReadFile("out.cmd");
+    const std::string start = "/* @ START FILE: MAIN.RXS (" + std::string(kStamp) + ") */\r\n";
+    EXPECT_EQ(output.substr(0, start.size()), start);
+    output.erase(0, start.size());
+    const size_t end = output.rfind("/* @ END   FILE: MAIN.RXS");
+    EXPECT_NE(end, std::string::npos);
+    return output.substr(0, end);
+  }
+
+  ScratchDir dir_{"marloven_source"};
+  StringConsole console_;
+  SourceState state_;
+};
+
+struct LineCase {
+  const char* name;
+  const char* source;
+  bool remove_comments;
+  bool remove_indents;
+  const char* written;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+const LineCase kLineCases[] = {
+    // A line that starts with ";" once its comment is gone is a dropped line.
+    {"SemicolonAfterComment", "/* note */ ; dropped\n  /* a */;b\nsay 1\n", true, true,
+     "say 1\r\n"},
+    {"SemicolonAfterKeptComment", "/* note */ ; kept\n", false, true, "/* note */ ; kept\r\n"},
+    {"SemicolonInsideTheLine", "/* note */ say 1; say 2\n", true, true, "say 1; say 2\r\n"},
+    // The indent is found again once a replacement changed the line's start.
+    {"IndentAfterReplacementAtTheStart", "#define \" X\" say\n  X 1\n", true, true, "say 1\r\n"},
+    {"IndentKeptAfterReplacement", "#define \" X\" say\n  X 1\n", true, false, " say 1\r\n"},
+    {"IndentAfterReplacementFurtherOn", "#define ONE 1\n\t  say ONE\n", true, true, "say 1\r\n"},
+    {"IndentAfterCommentAndReplacement", "#define V x\n  /* c */  say V\n", true, true,
+     "say x\r\n"},
+};
+
+class SurvivingLineTest : public FileProcessorTest,
+                          public testing::WithParamInterface<LineCase> {};
+
+TEST_P(SurvivingLineTest, IsWrittenCleaned) {
+  const LineCase& c = GetParam();
+  state_.options.RemoveComments = c.remove_comments;
+  state_.options.RemoveIndents = c.remove_indents;
+  EXPECT_EQ(Body(c.source), c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SurvivingLineTest, testing::ValuesIn(kLineCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileProcessorTest, RecordsEachFileAsOpenedAndAsShown) {
+  std::filesystem::create_directories("Lib");
+  WriteFile("Main.rxs", "#include Lib/Util.rxs\n#include Lib/Util.rxs\n");
+  WriteFile("Lib/Util.rxs", "say 1\n");
+  ASSERT_EQ(Process("Main.rxs"), kExitOk) << console_.err();
+  ASSERT_EQ(state_.sources.size(), 3u);
+  EXPECT_EQ(state_.sources[0].opened_path, "Main.rxs");
+  EXPECT_EQ(state_.sources[0].shown_path, "MAIN.RXS");
+  for (size_t i : {1, 2}) {
+    EXPECT_EQ(state_.sources[i].opened_path, "Lib/Util.rxs");
+    EXPECT_EQ(state_.sources[i].shown_path, "LIB/UTIL.RXS");
+    EXPECT_TRUE(state_.sources[i].id.SameFileAs(state_.sources[1].id));
+  }
+  EXPECT_FALSE(state_.sources[0].id.SameFileAs(state_.sources[1].id));
+  // A file's number in the line map is its place in the list: the last
+  // output line but one is line 1 of the second opening of Util.rxs.
+  std::string shown;
+  long line = 0;
+  ASSERT_TRUE(state_.line_map.Lookup(state_.line_map.lines() - 3, &shown, &line));
+  EXPECT_EQ(shown, "LIB/UTIL.RXS");
+  EXPECT_EQ(line, 1);
+  EXPECT_TRUE(state_.include_chain.empty());
+  EXPECT_EQ(state_.TotalLinesRead, 4);
+}
+
+}  // namespace
+}  // namespace marloven

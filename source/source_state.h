@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+// What the source processor works with while it turns the main file and its
+// includes into output lines: the options, the definitions, the texts of
+// the built-in symbols, the line map, the chain of open includes and the
+// console. The driver owns one and reads the results from it.
+#ifndef MARLOVEN_SOURCE_SOURCE_STATE_H_
+#define MARLOVEN_SOURCE_SOURCE_STATE_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "defines/define_list.h"
+#include "defines/substitution.h"
+#include "platform/console.h"
+#include "platform/file_io.h"
+#include "platform/file_system.h"
+#include "source/line_map.h"
+#include "source/path_search.h"
+
+namespace marloven {
+
+/// The four switches of a run; each command-line option turns one off.
+struct RunOptions {
+  bool RemoveComments = true;
+  bool RemoveIndents = true;
+  bool RemoveBlankLines = true;
+  bool DieOnSussText = true;
+};
+
+/// Where the run's times come from.
+struct TimeSource {
+  bool has_source_date_epoch = false;  // times are then shown in UTC
+  int64_t source_date_epoch = 0;       // and file times clamped to this
+};
+
+/// One source file opened by the run (each #include that reached a file
+/// makes one, in the order opened); its index is the file's number in the
+/// line map.
+struct SourceRecord {
+  std::string opened_path;  // the name the file was opened by, in its own letter case
+  std::string shown_path;   // that name in upper case, as markers and messages show it
+  FileId id;
+};
+
+/// One open file of the current chain of includes.
+struct IncludeFrame {
+  FileId id;
+};
+
+/// Deepest nesting of includes allowed; the main file is level 0.
+inline constexpr size_t kMaxIncludeDepth = 200;
+
+/// Longest line that substitution may produce.
+inline constexpr size_t kDefaultMaxLine = size_t{256} << 20;
+
+struct SourceState {
+  SourceState(Console& console_in, FileSystem& files_in, BlockAllocator& allocator,
+              size_t max_line)
+      : console(console_in),
+        files(files_in),
+        define_list(allocator),
+        substituter(max_line),
+        max_line_length(max_line) {}
+
+  Console& console;
+  FileSystem& files;  // sources are read through it
+  RunOptions options;
+  TimeSource time;
+  SearchPaths search_paths;
+
+  /// Texts for the built-in symbols; OutputPath, OutputBaseName and
+  /// InputPath among them are the upper-case forms shown to the user.
+  BuiltinTexts texts;
+  FileId output_id;  // no include may be this file
+
+  DefineList define_list;
+  Substituter substituter;
+  size_t max_line_length;
+  LineMap line_map;
+  long OutputLineCount = 0;
+  long TotalLinesRead = 0;
+
+  std::vector<IncludeFrame> include_chain;
+  std::vector<SourceRecord> sources;
+};
+
+}  // namespace marloven
+
+#endif  // MARLOVEN_SOURCE_SOURCE_STATE_H_
