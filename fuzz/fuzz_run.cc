@@ -150,12 +150,14 @@ std::string LowerCase(std::string_view text) {
   return lower;
 }
 
-SourceModel ModelSource(std::string_view text, const RunOptions& options) {
+// The main file's first line is dropped when it starts with "#!".
+SourceModel ModelSource(std::string_view text, const RunOptions& options, bool main_file) {
   SourceModel model(1);
   for (std::string line : SplitSourceLines(text)) {
     ModelLine& fate = model.emplace_back();
     line = line.substr(0, line.find('\0'));
     line = marloven_fuzz::ReferenceCut(line, ";;");
+    if (main_file && model.size() == 2 && line.starts_with("#!")) continue;
     size_t first = SkipWhiteSpace(line);
     if (first == line.size()) {
       if (!options.RemoveBlankLines) fate.fate = Fate::kWritten;
@@ -302,6 +304,8 @@ class RunModel {
       const long number = static_cast<long>(index + 1);
       std::string line = lines[index].substr(0, lines[index].find('\0'));
       line = marloven_fuzz::ReferenceCut(line, ";;");
+      // Only the main file at the top is ever played as the first in the chain.
+      if (number == 1 && chain_.size() == 1 && line.starts_with("#!")) continue;
       size_t first = SkipWhiteSpace(line);
       if (first == line.size()) {
         if (!options_.RemoveBlankLines) Marker("");
@@ -600,9 +604,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   model_options.RemoveBlankLines = !(option_bits & 4);
   model_options.DieOnSussText = !(option_bits & 8);
   const std::map<std::string, SourceModel> models = {
-      {UpperCase(work.main_path), ModelSource(parts[0], model_options)},
-      {UpperCase(work.a_path), ModelSource(parts[1], model_options)},
-      {UpperCase(work.b_path), ModelSource(parts[2], model_options)},
+      {UpperCase(work.main_path), ModelSource(parts[0], model_options, true)},
+      {UpperCase(work.a_path), ModelSource(parts[1], model_options, false)},
+      {UpperCase(work.b_path), ModelSource(parts[2], model_options, false)},
   };
 
   RunEnvironment env;
