@@ -3,7 +3,9 @@
 #include "driver/depfile.h"
 
 #include "platform/atomic_file.h"
+#include "platform/console.h"
 #include "platform/exit_codes.h"
+#include "source/diagnostics.h"
 #include "platform/file_io.h"
 #include "driver/run_state.h"
 
@@ -29,8 +31,8 @@ void AppendWord(std::string* rule, size_t* column, std::string_view name) {
   *column += name.size();
 }
 
-// True when `path` is the output or a file the run read, which the
-// dependency file must never replace.
+}  // namespace
+
 bool IsRunFile(const RunState& run, const std::string& path) {
   FileId id;
   if (StatPath(path, &id) == PathKind::kMissing) return false;
@@ -43,8 +45,6 @@ bool IsRunFile(const RunState& run, const std::string& path) {
   }
   return false;
 }
-
-}  // namespace
 
 DependencyOutput ParseDependencyOutput(std::string_view value) {
   DependencyOutput output;
@@ -108,16 +108,18 @@ int WriteDependencyFile(RunState& run, std::string_view value) {
   if (value.empty()) return 0;
   const DependencyOutput output = ParseDependencyOutput(value);
   if (IsRunFile(run, output.file)) {
-    run.console.ErrF("ERROR: The dependency file \"%s\" is the output file or a source file\a\a\n\n",
-                     output.file.c_str());
+    Report(run.console, run.source.diagnostics, nullptr,
+           FormatText("ERROR: The dependency file \"%s\" is the output file or a source file\a\a\n\n",
+                      output.file.c_str()));
     return kExitCannotOpen;
   }
   const std::string target =
       output.target.empty() ? QuoteForMake(run.output_open_path) : output.target;
   std::string error;
   if (!WriteFileAtomically(output.file, FormatDependencyRule(target, run.opened_files), &error)) {
-    run.console.ErrF("ERROR: Cannot write the dependency file \"%s\" (%s)\a\a\n\n",
-                     output.file.c_str(), error.c_str());
+    Report(run.console, run.source.diagnostics, nullptr,
+           FormatText("ERROR: Cannot write the dependency file \"%s\" (%s)\a\a\n\n",
+                      output.file.c_str(), error.c_str()));
     return kExitCannotOpen;
   }
   return 0;

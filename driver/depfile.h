@@ -36,6 +36,10 @@ std::string QuoteForMake(std::string_view name);
 std::string FormatDependencyRule(std::string_view target,
                                  const std::vector<std::string>& prerequisites);
 
+/// True when `path` names the output or a source file the run read, which
+/// a file the run writes beside them must never replace.
+bool IsRunFile(const RunState& run, const std::string& path);
+
 /// After a successful run, writes the rule for `value` (DEPENDENCIES_OUTPUT;
 /// empty: nothing is written). The target is the output file as given on
 /// the command line, quoted, unless `value` names one; the prerequisites

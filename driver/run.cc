@@ -9,6 +9,7 @@
 #include "defines/version.h"
 #include "driver/build_stamps.h"
 #include "driver/depfile.h"
+#include "driver/line_map_writer.h"
 #include "driver/run_state.h"
 #include "driver/run_summary.h"
 #include "driver/syntax_check.h"
@@ -18,6 +19,7 @@
 #include "platform/exit_codes.h"
 #include "platform/file_io.h"
 #include "platform/terminal.h"
+#include "source/diagnostics.h"
 #include "source/file_processor.h"
 #include "text/keyword_table.h"
 
@@ -70,8 +72,9 @@ int CheckOutputIsNotInput(RunState& run, const std::string& input_name) {
   if (StatPath(input, &input_id) == PathKind::kMissing) return 0;
   if (StatPath(run.output_open_path, &output_id) == PathKind::kMissing) return 0;
   if (!input_id.SameFileAs(output_id)) return 0;
-  run.console.ErrF("ERROR: The output file \"%s\" is the input file \"%s\"\a\a\n\n",
-                   run.source.texts.OutputPath.c_str(), UpperCase(input).c_str());
+  Report(run.console, run.source.diagnostics, nullptr,
+         FormatText("ERROR: The output file \"%s\" is the input file \"%s\"\a\a\n\n",
+                    run.source.texts.OutputPath.c_str(), UpperCase(input).c_str()));
   return kExitCannotOpen;
 }
 
@@ -79,9 +82,21 @@ int CheckOutputIsNotInput(RunState& run, const std::string& input_name) {
 int CloseOutput(RunState& run, OutputFile& out) {
   bool ok = out.Flush() && out.Close();
   if (ok) return 0;
-  run.console.ErrF("ERROR: Write error on file \"%s\"\a\a\n\n",
-                   run.source.texts.OutputPath.c_str());
+  Report(run.console, run.source.diagnostics, nullptr,
+         FormatText("ERROR: Write error on file \"%s\"\a\a\n\n",
+                    run.source.texts.OutputPath.c_str()));
   return kExitWriteError;
+}
+
+// The usage screen for `message`; in the editor form the message follows on
+// standard error.
+int Usage(RunState& run, Terminal& terminal, const std::string& message) {
+  const int code = ShowUsage(run.console, terminal, message);
+  // The prompt before it has no line end.
+  if (run.source.diagnostics.editor_form) {
+    run.console.Err("\n" + EditorLine(nullptr, Severity::kError, message));
+  }
+  return code;
 }
 
 }  // namespace
@@ -92,6 +107,8 @@ RunEnvironment ReadRunEnvironment() {
   env.include = GetEnvironment("INCLUDE", nullptr);
   env.source_date_epoch = GetEnvironment("SOURCE_DATE_EPOCH", nullptr);
   env.dependencies_output = GetEnvironment("DEPENDENCIES_OUTPUT", nullptr);
+  env.diagnostics = GetEnvironment("MARLOVEN_DIAGNOSTICS", nullptr);
+  env.line_map = GetEnvironment("MARLOVEN_LINE_MAP", nullptr);
   return env;
 }
 
@@ -113,17 +130,24 @@ int RunSteps(RunState& run, const std::vector<std::string>& args, const RunEnvir
     PrintHelp(console);
     return kExitOk;
   }
-  if (args.size() < 2) return ShowUsage(console, terminal, "Not enough parameters");
+  Diagnostics& diagnostics = source.diagnostics;
+  if (!ParseDiagnosticsSetting(env.diagnostics, &diagnostics)) {
+    console.ErrF("ERROR: MARLOVEN_DIAGNOSTICS must be \"gnu\" or empty, not \"%s\"\a\a\n\n",
+                 env.diagnostics.c_str());
+    return kExitUsage;
+  }
+  if (args.size() < 2) return Usage(run, terminal, "Not enough parameters");
   for (size_t i = 2; i < args.size(); ++i) {
     if (!ApplyOption(source.options, args[i])) {
-      return ShowUsage(console, terminal, "Invalid parameter of \"" + args[i] + "\" specified.");
+      return Usage(run, terminal, "Invalid parameter of \"" + args[i] + "\" specified.");
     }
   }
   if (!env.source_date_epoch.empty()) {
     if (!ParseSourceDateEpoch(env.source_date_epoch, &start_time)) {
-      console.ErrF("ERROR: SOURCE_DATE_EPOCH must be a number of seconds from 0 to "
-                   "253402300799, not \"%s\"\a\a\n\n",
-                   env.source_date_epoch.c_str());
+      Report(console, diagnostics, nullptr,
+             FormatText("ERROR: SOURCE_DATE_EPOCH must be a number of seconds from 0 to "
+                        "253402300799, not \"%s\"\a\a\n\n",
+                        env.source_date_epoch.c_str()));
       return kExitUsage;
     }
     source.time.has_source_date_epoch = true;
@@ -145,7 +169,8 @@ int RunSteps(RunState& run, const std::vector<std::string>& args, const RunEnvir
   OutputFile out(*run.system.files);
   std::string error;
   if (!out.Open(run.output_open_path, &error)) {
-    console.ErrF("ERROR: Can open the output file \"%s\"\a\a\n\n", texts.OutputPath.c_str());
+    Report(console, diagnostics, nullptr,
+           FormatText("ERROR: Can open the output file \"%s\"\a\a\n\n", texts.OutputPath.c_str()));
     return kExitCannotOpen;
   }
   source.output_id = out.id();
@@ -163,7 +188,11 @@ int RunSteps(RunState& run, const std::vector<std::string>& args, const RunEnvir
   }
   PrintRunSummary(console, source.define_list, source.TotalLinesRead);
   if (int code = CloseOutput(run, out)) return code;
-  if (int code = RunSyntaxCheck(run)) return code;
+  // The map is written for a rejected program too: its lines are all there.
+  const int check = RunSyntaxCheck(run);
+  const int map = WriteLineMap(run, env.line_map);
+  if (check != 0) return check;
+  if (map != 0) return map;
   return WriteDependencyFile(run, env.dependencies_output);
 }
 
@@ -181,7 +210,7 @@ int RunMarloven(RunState& run, const std::vector<std::string>& args, const RunEn
   } catch (const std::bad_alloc&) {
     // Everything the run held is released by now (open files closed, the
     // output keeping what was written), so the message needs no memory.
-    run.console.Err("ERROR: Out of memory\a\a\n\n");
+    Report(run.console, run.source.diagnostics, nullptr, "ERROR: Out of memory\a\a\n\n");
     return kExitNoMemory;
   }
 }

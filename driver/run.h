@@ -17,6 +17,8 @@ struct RunEnvironment {
   std::string include;               // INCLUDE
   std::string source_date_epoch;     // SOURCE_DATE_EPOCH; empty counts as unset
   std::string dependencies_output;   // DEPENDENCIES_OUTPUT; empty counts as unset
+  std::string diagnostics;           // MARLOVEN_DIAGNOSTICS: empty or "gnu"
+  std::string line_map;              // MARLOVEN_LINE_MAP; empty counts as unset
 };
 
 /// The environment of this process.

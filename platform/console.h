@@ -27,6 +27,9 @@ class Console {
   void ErrF(const char* format, ...) __attribute__((format(printf, 2, 3)));
 };
 
+/// `format` filled in as printf does, as a string.
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 /// The process's own stdin, stdout and stderr.
 class StdConsole : public Console {
  public:

@@ -58,8 +58,9 @@ int HandleDefine(SourceState& run, std::string_view line, size_t cursor, std::st
   std::string name;
   GetWord(&name, kWordMaxLen, line, &cursor);
   if (name.empty()) {
-    run.console.ErrF("ERROR: %.*s(%ld): Incorrectly formatted #define\a\n",
-                     static_cast<int>(path.size()), path.data(), line_number);
+    ReportInCurrentFile(run, line_number,
+                        FormatText("ERROR: %.*s(%ld): Incorrectly formatted #define\a\n",
+                                   static_cast<int>(path.size()), path.data(), line_number));
     return kExitBadDefine;
   }
   std::string_view value = line.substr(SkipWhiteSpace(line, cursor));
@@ -68,8 +69,10 @@ int HandleDefine(SourceState& run, std::string_view line, size_t cursor, std::st
     return 0;
   }
   if (const auto failure = run.define_list.AddDefine(name, value)) {
-    run.console.ErrF("ERROR: malloc() #%ld failed trying to allocate %zu bytes of memory.\a\n",
-                     failure->request, failure->size);
+    ReportInCurrentFile(
+        run, line_number,
+        FormatText("ERROR: malloc() #%ld failed trying to allocate %zu bytes of memory.\a\n",
+                   failure->request, failure->size));
     return kExitNoMemory;
   }
   return 0;
@@ -86,8 +89,9 @@ int HandleDirective(SourceState& run, std::string_view line, size_t first, std::
     case kIncludeCode:
       return HandleInclude(run, line, cursor, path, line_number, out);
     default:
-      run.console.ErrF("Unknown #command on line %ld of file %.*s\n", line_number,
-                       static_cast<int>(path.size()), path.data());
+      ReportInCurrentFile(run, line_number,
+                          FormatText("Unknown #command on line %ld of file %.*s\n", line_number,
+                                     static_cast<int>(path.size()), path.data()));
       return kExitUnknownDirective;
   }
 }

@@ -37,22 +37,23 @@ int CheckInclude(const SourceState& run, const FileId& id, const std::string& pa
   const int path_size = static_cast<int>(path.size());
   const int site_size = static_cast<int>(site.path.size());
   if (id.SameFileAs(run.output_id)) {
-    run.console.ErrF("ERROR: \"%.*s\" is the output file; it cannot be included (\"%.*s\", line %ld)\a\a\n\n",
-                     path_size, path.data(), site_size, site.path.data(), site.line);
+    ReportInCurrentFile(run, site.line,
+        FormatText("ERROR: \"%.*s\" is the output file; it cannot be included (\"%.*s\", line %ld)\a\a\n\n",
+                   path_size, path.data(), site_size, site.path.data(), site.line));
     return kExitCannotOpen;
   }
   for (const IncludeFrame& frame : run.include_chain) {
     if (id.SameFileAs(frame.id)) {
-      run.console.ErrF(
-          "ERROR: Include cycle: \"%.*s\" is already being processed (included from \"%.*s\", line %ld)\a\a\n\n",
-          path_size, path.data(), site_size, site.path.data(), site.line);
+      ReportInCurrentFile(run, site.line,
+          FormatText("ERROR: Include cycle: \"%.*s\" is already being processed (included from \"%.*s\", line %ld)\a\a\n\n",
+                     path_size, path.data(), site_size, site.path.data(), site.line));
       return kExitIncludeNesting;
     }
   }
   if (run.include_chain.size() > kMaxIncludeDepth) {
-    run.console.ErrF(
-        "ERROR: Includes nested more than %zu deep at \"%.*s\" (included from \"%.*s\", line %ld)\a\a\n\n",
-        kMaxIncludeDepth, path_size, path.data(), site_size, site.path.data(), site.line);
+    ReportInCurrentFile(run, site.line,
+        FormatText("ERROR: Includes nested more than %zu deep at \"%.*s\" (included from \"%.*s\", line %ld)\a\a\n\n",
+                   kMaxIncludeDepth, path_size, path.data(), site_size, site.path.data(), site.line));
     return kExitIncludeNesting;
   }
   return 0;
@@ -86,8 +87,9 @@ int ProcessLine(SourceState& run, std::string& line, const SourceFile& file, lon
   CountOutputLine(run, file.map_index, line_number);
   LinePlace place{file.path, file.base_name, line_number, run.OutputLineCount};
   if (!run.substituter.ApplySubstitutions(&line, run.define_list, run.texts, place)) {
-    run.console.ErrF("ERROR: %s(%ld): replacements make the line longer than %zu bytes\a\n",
-                     file.path.c_str(), line_number, run.max_line_length);
+    ReportInCurrentFile(run, line_number,
+                        FormatText("ERROR: %s(%ld): replacements make the line longer than %zu bytes\a\n",
+                                   file.path.c_str(), line_number, run.max_line_length));
     return kExitNoMemory;
   }
   std::string_view text(line);
@@ -95,11 +97,32 @@ int ProcessLine(SourceState& run, std::string& line, const SourceFile& file, lon
     text.remove_prefix(run.substituter.changed() ? SkipWhiteSpace(text) : first);
   }
   out.WriteLine(text);
-  int code = CheckSussText(run.console, options.DieOnSussText, line_number, text);
-  return options.DieOnSussText ? code : 0;
+  std::string report;
+  if (CheckSussText(options.DieOnSussText, line_number, text, &report) == 0) return 0;
+  ReportInCurrentFile(run, line_number, report,
+                      options.DieOnSussText ? Severity::kError : Severity::kWarning);
+  return options.DieOnSussText ? kExitSussText : 0;
 }
 
 }  // namespace
+
+void ReportInCurrentFile(const SourceState& run, long line, std::string_view message,
+                         Severity severity) {
+  if (run.include_chain.empty()) {
+    Report(run.console, run.diagnostics, nullptr, message, severity);
+    return;
+  }
+  const std::vector<IncludeFrame>& chain = run.include_chain;
+  const SourcePlace place{run.sources[chain.back().source].opened_path, line};
+  std::vector<SourcePlace> included_from;
+  if (run.diagnostics.editor_form) {
+    for (size_t k = chain.size() - 1; k > 0; --k) {
+      included_from.push_back(
+          SourcePlace{run.sources[chain[k - 1].source].opened_path, chain[k].included_at});
+    }
+  }
+  Report(run.console, run.diagnostics, &place, message, severity, included_from);
+}
 
 void CountOutputLine(SourceState& run, uint32_t file, long line) {
   ++run.OutputLineCount;
@@ -111,7 +134,13 @@ void CountOutputLine(SourceState& run, uint32_t file, long line) {
 }
 
 int ProcessFile(SourceState& run, std::string_view name, OutputFile& out, const IncludeSite* site) {
-  const std::string open_path = FindSourceFile(name, run.search_paths);
+  // An include is looked for beside the file that holds it only when the
+  // search paths do not find it.
+  const std::string_view beside =
+      site == nullptr || run.include_chain.empty()
+          ? std::string_view()
+          : FolderOf(run.sources[run.include_chain.back().source].opened_path);
+  const std::string open_path = FindSourceFile(name, run.search_paths, beside);
   SourceFile file;
   file.path = UpperCase(open_path);
   file.base_name = BaseName(file.path);
@@ -119,8 +148,9 @@ int ProcessFile(SourceState& run, std::string_view name, OutputFile& out, const 
   InputFile in(run.files);
   std::string error;
   if (!in.Open(open_path, &error)) {
-    run.console.ErrF("ERROR: Can open the input file \"%s\" (%s)\a\a\n\n", file.path.c_str(),
-                     error.c_str());
+    ReportInCurrentFile(run, site == nullptr ? 0 : site->line,
+                        FormatText("ERROR: Can open the input file \"%s\" (%s)\a\a\n\n",
+                                   file.path.c_str(), error.c_str()));
     return kExitCannotOpen;
   }
   if (site != nullptr) {
@@ -128,7 +158,8 @@ int ProcessFile(SourceState& run, std::string_view name, OutputFile& out, const 
   }
   file.map_index = run.line_map.AddFile(file.path);
   run.sources.push_back(SourceRecord{open_path, file.path, in.id()});
-  run.include_chain.push_back(IncludeFrame{in.id()});
+  run.include_chain.push_back(IncludeFrame{in.id(), static_cast<uint32_t>(run.sources.size() - 1),
+                                           site == nullptr ? 0 : site->line});
 
   run.console.Out("Processing: " + file.path + "\n");
   out.Write("/* @ START FILE: " + file.path + " (" + FileTimeText(run.time, in) + ") */\n");
@@ -149,8 +180,9 @@ int ProcessFile(SourceState& run, std::string_view name, OutputFile& out, const 
     if (int code = ProcessLine(run, line, file, line_number, out)) return code;
   }
   if (in.error()) {
-    run.console.ErrF("ERROR: Read error on line %ld of \"%s\"\a\a\n\n", line_number + 1,
-                     file.path.c_str());
+    ReportInCurrentFile(run, line_number + 1,
+                        FormatText("ERROR: Read error on line %ld of \"%s\"\a\a\n\n",
+                                   line_number + 1, file.path.c_str()));
     return kExitReadError;
   }
   in.Close();

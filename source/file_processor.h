@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "source/diagnostics.h"
+
 namespace marloven {
 
 class OutputFile;
@@ -28,6 +30,12 @@ int ProcessFile(SourceState& run, std::string_view name, OutputFile& out, const 
 void CountOutputLine(SourceState& run, uint32_t file, long line);
 
 inline constexpr uint32_t kOwnLine = UINT32_MAX;
+
+/// Reports `message` (see Report) at line `line` of the innermost file of
+/// the include chain, with a note for each #include that led to it; with
+/// no file open, without a place.
+void ReportInCurrentFile(const SourceState& run, long line, std::string_view message,
+                         Severity severity = Severity::kError);
 
 }  // namespace marloven
 

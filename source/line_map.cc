@@ -52,6 +52,13 @@ void LineMap::RecordOwn() {
 }
 
 bool LineMap::Lookup(long output_line, std::string* shown_path, long* line) const {
+  uint32_t file;
+  if (!Lookup(output_line, &file, line)) return false;
+  *shown_path = files_[file];
+  return true;
+}
+
+bool LineMap::Lookup(long output_line, uint32_t* file, long* line) const {
   if (output_line < 1 || output_line > lines_) return false;
   auto after = std::upper_bound(runs_.begin(), runs_.end(), output_line,
                                 [](long wanted, const Run& run) {
@@ -64,7 +71,7 @@ bool LineMap::Lookup(long output_line, std::string* shown_path, long* line) cons
   for (long n = run.first_output_line; n < output_line; ++n) {
     source += static_cast<long>(ReadStep(&at));
   }
-  *shown_path = files_[run.file];
+  *file = run.file;
   *line = source;
   return true;
 }

@@ -36,6 +36,9 @@ class LineMap {
   /// tool's own lines and for lines not recorded.
   bool Lookup(long output_line, std::string* shown_path, long* line) const;
 
+  /// The same, giving the file's number (as AddFile returned it).
+  bool Lookup(long output_line, uint32_t* file, long* line) const;
+
   /// Number of output lines recorded.
   long lines() const { return lines_; }
 

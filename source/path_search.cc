@@ -30,7 +30,8 @@ std::string JoinPath(std::string_view directory, std::string_view name) {
   return path;
 }
 
-std::string FindSourceFile(std::string_view name, const SearchPaths& paths) {
+std::string FindSourceFile(std::string_view name, const SearchPaths& paths,
+                           std::string_view beside) {
   std::string given(name);
   if (given.empty()) return given;
   if (IsFile(given)) return given;
@@ -41,7 +42,16 @@ std::string FindSourceFile(std::string_view name, const SearchPaths& paths) {
       if (IsFile(candidate)) return candidate;
     }
   }
+  if (!beside.empty()) {
+    std::string candidate = JoinPath(beside, name);
+    if (IsFile(candidate)) return candidate;
+  }
   return given;
+}
+
+std::string_view FolderOf(std::string_view path) {
+  const size_t last = path.rfind('/');
+  return last == std::string_view::npos ? std::string_view() : path.substr(0, last + 1);
 }
 
 std::string_view BaseName(std::string_view path) {

@@ -24,8 +24,15 @@ std::string JoinPath(std::string_view directory, std::string_view name);
 /// The path to open for source `name`: the name itself when it is an
 /// existing file (not a directory); else, for a relative name, DIR/name for
 /// the first directory of MARLOVEN, then of INCLUDE, where that is an
+/// existing file; else, for a relative name and a non-empty `beside` (the
+/// folder of the file that includes it), beside/name where that is an
 /// existing file; else the name unchanged. An empty name is never found.
-std::string FindSourceFile(std::string_view name, const SearchPaths& paths);
+std::string FindSourceFile(std::string_view name, const SearchPaths& paths,
+                           std::string_view beside = {});
+
+/// The folder part of `path`, up to its last "/" (kept, as in "lib/"), or
+/// an empty text when it has none.
+std::string_view FolderOf(std::string_view path);
 
 /// The text after the last "\" or "/" of `path` (all of it when it has
 /// neither).

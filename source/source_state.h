@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/file_io.h"
 #include "platform/file_system.h"
+#include "source/diagnostics.h"
 #include "source/line_map.h"
 #include "source/path_search.h"
 
@@ -46,6 +47,8 @@ struct SourceRecord {
 /// One open file of the current chain of includes.
 struct IncludeFrame {
   FileId id;
+  uint32_t source;   // its entry in SourceState::sources
+  long included_at;  // the line of the file before it that includes it (0 for the main file)
 };
 
 /// Deepest nesting of includes allowed; the main file is level 0.
@@ -64,6 +67,7 @@ struct SourceState {
         max_line_length(max_line) {}
 
   Console& console;
+  Diagnostics diagnostics;
   FileSystem& files;  // sources are read through it
   RunOptions options;
   TimeSource time;

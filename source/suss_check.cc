@@ -10,7 +10,7 @@
 
 namespace marloven {
 
-int CheckSussText(Console& console, bool stops_run, long line_number, std::string_view text) {
+int CheckSussText(bool stops_run, long line_number, std::string_view text, std::string* report) {
   const char* pattern = nullptr;
   const char* hint = nullptr;
   if (text.find("&&") != std::string_view::npos) {
@@ -26,8 +26,8 @@ int CheckSussText(Console& console, bool stops_run, long line_number, std::strin
   std::string_view excerpt = text.substr(SkipWhiteSpace(text));
   excerpt = excerpt.substr(0, std::min<size_t>(excerpt.size(), 60));
   const char* severity = stops_run ? "ERROR  " : "WARNING";
-  console.ErrF("%-7.7s: '%s' used in line %ld (did you mean %s?)\n         '%.*s'\n", severity,
-               pattern, line_number, hint, static_cast<int>(excerpt.size()), excerpt.data());
+  *report = FormatText("%-7.7s: '%s' used in line %ld (did you mean %s?)\n         '%.*s'\n", severity,
+                       pattern, line_number, hint, static_cast<int>(excerpt.size()), excerpt.data());
   return kExitSussText;
 }
 

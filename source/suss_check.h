@@ -3,17 +3,16 @@
 #ifndef MARLOVEN_SOURCE_SUSS_CHECK_H_
 #define MARLOVEN_SOURCE_SUSS_CHECK_H_
 
+#include <string>
 #include <string_view>
 
 namespace marloven {
 
-class Console;
-
-/// Looks for "&&" and "!=" in `text`, a line just written. Returns 0 when
-/// neither occurs; otherwise reports the line on `console` (as an error
-/// when `stops_run`, the run stopping on them, else as a warning) and
-/// returns kExitSussText.
-int CheckSussText(Console& console, bool stops_run, long line_number, std::string_view text);
+/// Looks for "&&" and "!=" in `text`, a line just written, line
+/// `line_number` of its file. Returns 0 when neither occurs; otherwise
+/// fills *report with the report to show (an error when `stops_run`, the
+/// run stopping on them, else a warning) and returns kExitSussText.
+int CheckSussText(bool stops_run, long line_number, std::string_view text, std::string* report);
 
 }  // namespace marloven
 

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+
+#include "driver/line_map_writer.h"
+
+#include "driver/depfile.h"
+#include "driver/run_state.h"
+#include "platform/atomic_file.h"
+#include "platform/console.h"
+#include "platform/exit_codes.h"
+#include "source/diagnostics.h"
+#include "source/line_map_file.h"
+
+namespace marloven {
+
+int WriteLineMap(RunState& run, const std::string& path) {
+  if (path.empty()) return 0;
+  const Diagnostics& diagnostics = run.source.diagnostics;
+  if (IsRunFile(run, path)) {
+    Report(run.console, diagnostics, nullptr,
+           FormatText("ERROR: The line map \"%s\" is the output file or a source file\a\a\n\n",
+                      path.c_str()));
+    return kExitCannotOpen;
+  }
+  LineMapTable table;
+  for (const SourceRecord& source : run.source.sources) {
+    if (!FitsLineMapFile(source.opened_path)) {
+      Report(run.console, diagnostics, nullptr,
+             FormatText("ERROR: The line map cannot name \"%s\": it holds a line end\a\a\n\n",
+                        source.shown_path.c_str()));
+      return kExitCannotOpen;
+    }
+    table.files.push_back(source.opened_path);
+  }
+  table.ranges = run.source.line_map.Ranges();
+  std::string error;
+  if (!WriteFileAtomically(path, FormatLineMapFile(table, run.output_open_path), &error)) {
+    Report(run.console, diagnostics, nullptr,
+           FormatText("ERROR: Cannot write the line map \"%s\" (%s)\a\a\n\n", path.c_str(),
+                      error.c_str()));
+    return kExitCannotOpen;
+  }
+  return 0;
+}
+
+}  // namespace marloven

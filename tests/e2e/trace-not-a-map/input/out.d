@@ -1,0 +1,1 @@
+out.cmd: main.rxs
