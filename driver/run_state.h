@@ -21,7 +21,7 @@ namespace marloven {
 struct RunSystem {
   FileSystem* files = &SystemFileSystem();
   BlockAllocator* allocator = &HeapAllocator();  // for the definition list
-  SyntaxChecker* checker = &ReginaSyntaxChecker();
+  SyntaxChecker* checker = &SystemSyntaxChecker();
 };
 
 struct RunState {

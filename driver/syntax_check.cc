@@ -2,7 +2,6 @@
 
 #include "driver/syntax_check.h"
 
-#include <algorithm>
 #include <string>
 
 #include "platform/console.h"
@@ -16,46 +15,11 @@ namespace marloven {
 
 namespace {
 
-// The number that follows the first occurrence of `marker` that is followed
-// by digits, or 0.
-long NumberAfter(std::string_view messages, std::string_view marker) {
-  for (size_t at = messages.find(marker); at != std::string_view::npos;
-       at = messages.find(marker, at + 1)) {
-    size_t end = at + marker.size();
-    long number = 0;
-    while (end < messages.size() && messages[end] >= '0' && messages[end] <= '9' &&
-           number < 1000000000L) {
-      number = number * 10 + (messages[end] - '0');
-      ++end;
-    }
-    if (end > at + marker.size()) return number;
-  }
-  return 0;
-}
-
-// The interpreter's own text for the error, from the first line of its
-// messages: "Error 6 running "PATH", line 3: TEXT" (or "running "PATH":
-// TEXT") gives "Error 6: TEXT"; empty when that line has another form.
-std::string InterpreterErrorText(std::string_view messages) {
-  std::string_view first = messages.substr(0, messages.find('\n'));
-  constexpr std::string_view kError = "Error ";
-  if (!first.starts_with(kError)) return std::string();
-  const size_t number_end = first.find_first_not_of("0123456789", kError.size());
-  const std::string_view number = first.substr(kError.size(), number_end - kError.size());
-  size_t text_at = first.find("\", line ", number_end);
-  if (text_at != std::string_view::npos) {
-    text_at = first.find_first_not_of("0123456789", text_at + 8);
-    if (text_at != std::string_view::npos && first.substr(text_at, 1) != ":") {
-      text_at = std::string_view::npos;
-    }
-  } else {
-    text_at = first.find("\":", number_end);
-    if (text_at != std::string_view::npos) ++text_at;
-  }
-  if (number.empty() || text_at == std::string_view::npos) return std::string();
-  std::string_view text = first.substr(text_at + 1);
-  text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
-  return "Error " + std::string(number) + ": " + std::string(text);
+// The interpreter's own text for the error, as "Error N: TEXT" with the
+// number of its first error line; empty when its report has none.
+std::string InterpreterErrorText(const RexxErrorReport& report) {
+  if (report.code.empty() || report.text.empty()) return std::string();
+  return "Error " + report.code.substr(0, report.code.find('.')) + ": " + report.text;
 }
 
 // In the editor form, the line that places the rejection in the source; it
@@ -64,8 +28,8 @@ std::string InterpreterErrorText(std::string_view messages) {
 void ReportCheckPlace(const RunState& run, const RexxCheckOutcome& outcome,
                       const std::string& error_line) {
   const LineMap& line_map = run.source.line_map;
-  const long output_line = FindReportedLine(outcome.messages);
-  std::string text = InterpreterErrorText(outcome.messages);
+  const long output_line = outcome.report.line;
+  std::string text = InterpreterErrorText(outcome.report);
   if (text.empty()) text = EditorText(error_line);
   long source_line = 0;
   uint32_t file = 0;
@@ -80,16 +44,10 @@ void ReportCheckPlace(const RunState& run, const RexxCheckOutcome& outcome,
 
 }  // namespace
 
-long FindReportedLine(std::string_view messages) {
-  // The first line of a message names the line as ", line N:"; errors found
-  // while parsing name it only in their detail, as "[Syntax error at line N]".
-  if (long line = NumberAfter(messages, ", line ")) return line;
-  return NumberAfter(messages, "error at line ");
-}
-
 int RunSyntaxCheck(RunState& run) {
-  const RexxCheckOutcome outcome =
-      run.system.checker->Check(MakeAbsolutePath(run.output_open_path));
+  RexxCheckRequest request;
+  request.program = run.output_open_path;
+  const RexxCheckOutcome outcome = run.system.checker->Check(request);
   if (outcome.accepted) return kExitOk;
 
   Console& console = run.console;
@@ -109,7 +67,7 @@ int RunSyntaxCheck(RunState& run) {
   }
   // The header and the markers are the tool's own lines: they are shown as
   // lines of the output itself.
-  const long output_line = FindReportedLine(outcome.messages);
+  const long output_line = outcome.report.line;
   std::string path;
   long source_line;
   if (line_map.Lookup(output_line, &path, &source_line)) {

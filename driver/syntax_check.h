@@ -3,8 +3,6 @@
 #ifndef MARLOVEN_DRIVER_SYNTAX_CHECK_H_
 #define MARLOVEN_DRIVER_SYNTAX_CHECK_H_
 
-#include <string_view>
-
 namespace marloven {
 
 struct RunState;
@@ -14,10 +12,6 @@ struct RunState;
 /// interpreter's own text and the source line of the faulty output line,
 /// and returns kExitCheckFailed.
 int RunSyntaxCheck(RunState& run);
-
-/// The output line number an interpreter message names ("..., line N:"),
-/// or 0 when it names none.
-long FindReportedLine(std::string_view messages);
 
 }  // namespace marloven
 

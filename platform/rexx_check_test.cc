@@ -17,105 +17,24 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/rexx_check_support.h"
+
 namespace marloven {
 namespace {
 
-bool Exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
+RexxCheckOutcome CheckWithRegina(const std::string& path,
+                                 RexxCheckFault fault = RexxCheckFault::kNone) {
+  RexxCheckRequest request;
+  request.program = path;
+  return CheckRexxProgram(request, fault);
 }
-
-// A fresh directory under the test temp dir, removed with all it holds.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = ::testing::TempDir();
-    if (pattern.empty() || pattern.back() != '/') pattern += '/';
-    pattern += "rexx_check_XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) {
-      ADD_FAILURE() << "mkdtemp failed for " << pattern;
-      return;
-    }
-    path_ = buffer.data();
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  ~ScratchDir() {
-    if (path_.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-
-  std::string PathOf(const std::string& name) const { return path_ + "/" + name; }
-
-  // Writes `content` byte for byte to a new file `name`; returns its path.
-  std::string Write(const std::string& name, const std::string& content) const {
-    std::string path = PathOf(name);
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-    out.close();
-    EXPECT_TRUE(out) << "cannot write " << path;
-    return path;
-  }
-
- private:
-  std::string path_;
-};
-
-// Sends this process's stdout and stderr into a file while alive, so a test
-// can see whether anything reached them.
-class CapturedStandardStreams {
- public:
-  explicit CapturedStandardStreams(const std::string& file) : file_(file) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    saved_out_ = dup(1);
-    saved_err_ = dup(2);
-    if (fd >= 0) {
-      dup2(fd, 1);
-      dup2(fd, 2);
-      close(fd);
-    }
-  }
-  CapturedStandardStreams(const CapturedStandardStreams&) = delete;
-  CapturedStandardStreams& operator=(const CapturedStandardStreams&) = delete;
-  ~CapturedStandardStreams() { Restore(); }
-
-  // Ends the capture and returns what was written.
-  std::string Finish() {
-    Restore();
-    std::ifstream in(file_, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
- private:
-  void Restore() {
-    if (saved_out_ < 0) return;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    dup2(saved_out_, 1);
-    dup2(saved_err_, 2);
-    close(saved_out_);
-    close(saved_err_);
-    saved_out_ = saved_err_ = -1;
-  }
-
-  std::string file_;
-  int saved_out_ = -1;
-  int saved_err_ = -1;
-};
 
 struct AcceptedCase {
   const char* name;
   const char* program;
 };
 
-TEST(TokeniseRexxProgramTest, AcceptsValidPrograms) {
+TEST(CheckRexxProgramTest, AcceptsValidPrograms) {
   const AcceptedCase cases[] = {
       {"plain", "/* REXX */\nsay 'hello'\ndo i = 1 to 3\n  x = i * 2\nend\nexit 0\n"},
       {"crlf", "/* REXX */\r\nif 1 then do\r\n  say 'a'\r\nend\r\nelse nop\r\nexit 0\r\n"},
@@ -125,11 +44,11 @@ TEST(TokeniseRexxProgramTest, AcceptsValidPrograms) {
       {"continued_clause", "/* */\nx = 'a' ,\n    'b'\nsay x\n"},
       {"empty", ""},
   };
-  ScratchDir dir;
+  ProgramDir dir;
   for (const AcceptedCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::string path = dir.Write(std::string(c.name) + ".cmd", c.program);
-    RexxCheckOutcome outcome = TokeniseRexxProgram(path);
+    RexxCheckOutcome outcome = CheckWithRegina(path);
     EXPECT_TRUE(outcome.accepted);
     EXPECT_EQ(outcome.rc, 0);
     EXPECT_EQ(outcome.messages, "");
@@ -141,74 +60,64 @@ struct RejectedCase {
   const char* name;
   const char* program;
   long rc;
+  long line;  // as read from the messages
   // The text Regina prints, with @ standing for the program path.
   const char* messages;
 };
 
-std::string WithPath(const std::string& pattern, const std::string& path) {
-  std::string text;
-  for (char ch : pattern) {
-    if (ch == '@') {
-      text += path;
-    } else {
-      text += ch;
-    }
-  }
-  return text;
-}
-
-TEST(TokeniseRexxProgramTest, RejectsSyntaxErrorsNamingTheLine) {
+TEST(CheckRexxProgramTest, RejectsSyntaxErrorsNamingTheLine) {
   const RejectedCase cases[] = {
-      {"unmatched_quote", "/* x */\nsay 'a'\nsay 'unterminated\nsay 'b'\n", -6,
+      {"unmatched_quote", "/* x */\nsay 'a'\nsay 'unterminated\nsay 'b'\n", -6, 3,
        "Error 6 running \"@\", line 3: Unmatched \"/*\" or quote\n"
        "Error 6.2: Unmatched single quote (')\n"},
-      {"unmatched_quote_crlf", "/* x */\r\nsay 'a'\r\nsay 'unterminated\r\nsay 'b'\r\n", -6,
+      {"unmatched_quote_crlf", "/* x */\r\nsay 'a'\r\nsay 'unterminated\r\nsay 'b'\r\n", -6, 3,
        "Error 6 running \"@\", line 3: Unmatched \"/*\" or quote\n"
        "Error 6.2: Unmatched single quote (')\n"},
-      {"unmatched_double_quote", "/* x */\nsay \"a\" \"b\nexit\n", -6,
+      {"unmatched_double_quote", "/* x */\nsay \"a\" \"b\nexit\n", -6, 2,
        "Error 6 running \"@\", line 2: Unmatched \"/*\" or quote\n"
        "Error 6.3: Unmatched double quote (\")\n"},
-      {"unmatched_comment", "/* x */\nsay 'a'\n\n/* open\nsay 'b'\n", -6,
+      {"unmatched_comment", "/* x */\nsay 'a'\n\n/* open\nsay 'b'\n", -6, 4,
        "Error 6 running \"@\", line 4: Unmatched \"/*\" or quote\n"
        "Error 6.1: Unmatched comment delimiter (\"/*\")\n"},
-      {"unmatched_end", "/* x */\nsay 'a'\nend\nsay 'b'\n", -10,
+      {"unmatched_end", "/* x */\nsay 'a'\nend\nsay 'b'\n", -10, 3,
        "Error 10 running \"@\", line 3: Unexpected or unmatched END\n"
        "Error 10.1: END has no corresponding DO or SELECT\n"},
-      {"incomplete_do", "/* x */\nsay 'a'\ndo i = 1 to 3\n  say i\nsay 'b'\n", -14,
+      {"incomplete_do", "/* x */\nsay 'a'\ndo i = 1 to 3\n  say i\nsay 'b'\n", -14, 5,
        "Error 14 running \"@\", line 5: Incomplete DO/SELECT/IF\n"},
-      {"incomplete_do_crlf", "/* x */\r\ndo i = 1 to 3\r\n  say i\r\nsay 'b'\r\n", -14,
+      {"incomplete_do_crlf", "/* x */\r\ndo i = 1 to 3\r\n  say i\r\nsay 'b'\r\n", -14, 4,
        "Error 14 running \"@\", line 4: Incomplete DO/SELECT/IF\n"},
-      {"parse_failure", "/* x */\nsay 1\nx = 1 +\n", -64,
+      {"parse_failure", "/* x */\nsay 1\nx = 1 +\n", -64, 3,
        "Error 64 running \"@\": [Syntax error while parsing]\n"
        "Error 64.1: [Syntax error at line 3]\n"},
   };
-  ScratchDir dir;
+  ProgramDir dir;
   for (const RejectedCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::string path = dir.Write(std::string(c.name) + ".cmd", c.program);
-    RexxCheckOutcome outcome = TokeniseRexxProgram(path);
+    RexxCheckOutcome outcome = CheckWithRegina(path);
     EXPECT_FALSE(outcome.accepted);
     EXPECT_EQ(outcome.rc, c.rc);
     EXPECT_EQ(outcome.messages, WithPath(c.messages, path));
+    EXPECT_EQ(outcome.report.line, c.line);
     EXPECT_EQ(outcome.crash_signal, 0);
   }
 }
 
-TEST(TokeniseRexxProgramTest, MissingProgramIsRejected) {
-  ScratchDir dir;
-  RexxCheckOutcome outcome = TokeniseRexxProgram(dir.PathOf("absent.cmd"));
+TEST(CheckRexxProgramTest, MissingProgramIsRejected) {
+  ProgramDir dir;
+  RexxCheckOutcome outcome = CheckWithRegina(dir.PathOf("absent.cmd"));
   EXPECT_FALSE(outcome.accepted);
   EXPECT_LT(outcome.rc, 0);
   EXPECT_NE(outcome.rc, kRexxCrashRc);
   EXPECT_EQ(outcome.crash_signal, 0);
 }
 
-TEST(TokeniseRexxProgramTest, CrashOfTheInterpreterIsReported) {
-  ScratchDir dir;
+TEST(CheckRexxProgramTest, CrashOfTheInterpreterIsReported) {
+  ProgramDir dir;
   // A program that would be accepted: the crash must win over it.
   std::string path = dir.Write("valid.cmd", "/* x */\nsay 'a'\n");
   CapturedStandardStreams console(dir.PathOf("console.txt"));
-  RexxCheckOutcome outcome = TokeniseRexxProgram(path, RexxCheckFault::kCrashInterpreter);
+  RexxCheckOutcome outcome = CheckWithRegina(path, RexxCheckFault::kCrashInterpreter);
   std::string printed = console.Finish();
   EXPECT_FALSE(outcome.accepted);
   EXPECT_EQ(outcome.rc, kRexxCrashRc);
@@ -216,7 +125,7 @@ TEST(TokeniseRexxProgramTest, CrashOfTheInterpreterIsReported) {
   EXPECT_EQ(printed, "");
 
   // The next check is not affected by the crash.
-  RexxCheckOutcome after = TokeniseRexxProgram(path);
+  RexxCheckOutcome after = CheckWithRegina(path);
   EXPECT_TRUE(after.accepted);
 }
 
@@ -229,7 +138,7 @@ struct SideEffectCase {
 
 // Not a clause of a checked program may run: none of these may create its
 // file or print anything, whether through the interpreter or the console.
-TEST(TokeniseRexxProgramTest, NoClauseOfTheProgramRuns) {
+TEST(CheckRexxProgramTest, NoClauseOfTheProgramRuns) {
   const SideEffectCase cases[] = {
       {"lineout", "/* x */\ncall lineout '@', 'x'\nexit\n", true},
       {"lineout_function", "x = lineout('@', 'x')\n", true},
@@ -253,7 +162,7 @@ TEST(TokeniseRexxProgramTest, NoClauseOfTheProgramRuns) {
       {"error_after_effects", "/* x */\ncall lineout '@', 'x'\nsay 'SAID SOMETHING'\nend\n",
        false},
   };
-  ScratchDir dir;
+  ProgramDir dir;
   for (const SideEffectCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::string target = dir.PathOf(std::string(c.name) + ".created");
@@ -262,7 +171,7 @@ TEST(TokeniseRexxProgramTest, NoClauseOfTheProgramRuns) {
     std::string printed;
     {
       CapturedStandardStreams console(dir.PathOf(std::string(c.name) + ".console"));
-      outcome = TokeniseRexxProgram(path);
+      outcome = CheckWithRegina(path);
       printed = console.Finish();
     }
     EXPECT_EQ(outcome.accepted, c.accepted);
@@ -278,17 +187,17 @@ TEST(TokeniseRexxProgramTest, NoClauseOfTheProgramRuns) {
 
 // Text the caller has buffered but not yet flushed must reach its stdout
 // once: the child process must neither flush a copy of it nor add its own.
-TEST(TokeniseRexxProgramTest, CallerStdioBuffersAreLeftAlone) {
-  ScratchDir dir;
+TEST(CheckRexxProgramTest, CallerStdioBuffersAreLeftAlone) {
+  ProgramDir dir;
   std::string valid = dir.Write("valid.cmd", "/* x */\nsay 'a'\n");
   std::string invalid = dir.Write("invalid.cmd", "/* x */\nsay 'a\n");
   CapturedStandardStreams console(dir.PathOf("console.txt"));
   // No line feed: whether stdout is line or fully buffered, the text stays
   // pending in the buffer while the checks run.
   std::fputs("PENDING", stdout);
-  RexxCheckOutcome accepted = TokeniseRexxProgram(valid);
-  RexxCheckOutcome rejected = TokeniseRexxProgram(invalid);
-  RexxCheckOutcome crashed = TokeniseRexxProgram(valid, RexxCheckFault::kCrashInterpreter);
+  RexxCheckOutcome accepted = CheckWithRegina(valid);
+  RexxCheckOutcome rejected = CheckWithRegina(invalid);
+  RexxCheckOutcome crashed = CheckWithRegina(valid, RexxCheckFault::kCrashInterpreter);
   std::string printed = console.Finish();
   EXPECT_TRUE(accepted.accepted);
   EXPECT_FALSE(rejected.accepted);

@@ -13,7 +13,7 @@ namespace marloven {
 /// output the interpreter would refuse or that are about the tool alone.
 class AcceptingChecker : public SyntaxChecker {
  public:
-  RexxCheckOutcome Check(const std::string&) override {
+  RexxCheckOutcome Check(const RexxCheckRequest&) override {
     RexxCheckOutcome outcome;
     outcome.accepted = true;
     return outcome;
@@ -23,9 +23,9 @@ class AcceptingChecker : public SyntaxChecker {
 /// The real check, with the process hosting the interpreter crashing.
 class CrashingChecker : public SyntaxChecker {
  public:
-  RexxCheckOutcome Check(const std::string& absolute_path) override {
+  RexxCheckOutcome Check(const RexxCheckRequest& request) override {
     ran_ = true;
-    return TokeniseRexxProgram(absolute_path, RexxCheckFault::kCrashInterpreter);
+    return CheckRexxProgram(request, RexxCheckFault::kCrashInterpreter);
   }
   bool ran() const { return ran_; }
 

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+// Inside the platform layer: what the check's forked child runs once its
+// streams, signals and folder are set up.
+#ifndef MARLOVEN_PLATFORM_REXX_CHECK_CHILD_H_
+#define MARLOVEN_PLATFORM_REXX_CHECK_CHILD_H_
+
+#include "platform/rexx_check_report.h"
+
+namespace marloven {
+
+/// Has the linked-in Regina tokenise `program` and reports the outcome
+/// through `report`. Ends the process; never returns.
+[[noreturn]] void RunReginaCheck(const char* program, CheckReportWriter& report);
+
+}  // namespace marloven
+
+#endif  // MARLOVEN_PLATFORM_REXX_CHECK_CHILD_H_
