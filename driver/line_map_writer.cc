@@ -7,18 +7,36 @@
 #include "platform/atomic_file.h"
 #include "platform/console.h"
 #include "platform/exit_codes.h"
+#include "platform/file_io.h"
 #include "source/diagnostics.h"
 #include "source/line_map_file.h"
 
 namespace marloven {
 
-int WriteLineMap(RunState& run, const std::string& path) {
+namespace {
+
+// True when `a` and `b` name one file, or would once it is written.
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  FileId a_id, b_id;
+  return StatPath(a, &a_id) != PathKind::kMissing && StatPath(b, &b_id) != PathKind::kMissing &&
+         a_id.SameFileAs(b_id);
+}
+
+}  // namespace
+
+int WriteLineMap(RunState& run, const std::string& path, const std::string& dependency_file) {
   if (path.empty()) return 0;
   const Diagnostics& diagnostics = run.source.diagnostics;
   if (IsRunFile(run, path)) {
     Report(run.console, diagnostics, nullptr,
            FormatText("ERROR: The line map \"%s\" is the output file or a source file\a\a\n\n",
                       path.c_str()));
+    return kExitCannotOpen;
+  }
+  if (!dependency_file.empty() && SameFile(path, dependency_file)) {
+    Report(run.console, diagnostics, nullptr,
+           FormatText("ERROR: The line map \"%s\" is the dependency file\a\a\n\n", path.c_str()));
     return kExitCannotOpen;
   }
   LineMapTable table;

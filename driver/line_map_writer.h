@@ -14,9 +14,10 @@ struct RunState;
 /// nothing is written), each source file named as it was opened. The file
 /// is replaced whole or not at all, as the dependency file is. Returns 0,
 /// or kExitCannotOpen after an error message when the file would replace
-/// the output or a source file, a source name holds a line end, or the
+/// the output, a source file or `dependency_file` (the file the run writes
+/// its make rule to, or empty), a source name holds a line end, or the
 /// file cannot be written.
-int WriteLineMap(RunState& run, const std::string& path);
+int WriteLineMap(RunState& run, const std::string& path, const std::string& dependency_file);
 
 }  // namespace marloven
 

@@ -190,7 +190,10 @@ int RunSteps(RunState& run, const std::vector<std::string>& args, const RunEnvir
   if (int code = CloseOutput(run, out)) return code;
   // The map is written for a rejected program too: its lines are all there.
   const int check = RunSyntaxCheck(run);
-  const int map = WriteLineMap(run, env.line_map);
+  const int map = WriteLineMap(run, env.line_map,
+                               env.dependencies_output.empty()
+                                   ? std::string()
+                                   : ParseDependencyOutput(env.dependencies_output).file);
   if (check != 0) return check;
   if (map != 0) return map;
   return WriteDependencyFile(run, env.dependencies_output);
