@@ -8,12 +8,14 @@
 
 #include <cstdlib>
 #include <optional>
+#include <filesystem>
 #include <string>
 
 #include "defines/version.h"
 #include "driver/run_state.h"
 #include "platform/console.h"
 #include "platform/exit_codes.h"
+#include "platform/rexx_check.h"
 #include "platform/terminal.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/faulty_file_system.h"
@@ -155,6 +157,65 @@ TEST_F(RunTest, SourceDateEpochStampsAreInUtcWhateverTheTimeZone) {
                                  "/* @ START FILE: MAIN.RXS (Sun Sep 09 2001 01:46:40AM) */\r\n"
                                  "say '09/09/101 01:46a 0909101.0146 Sun Sep 09 2001 01:46:40AM'\r\n"
                                  "/* @ END   FILE: MAIN.RXS (processed 1 lines) */\r\n");
+}
+
+// Replays what an interpreter printed for a rejected program.
+class ReplayingChecker : public SyntaxChecker {
+ public:
+  ReplayingChecker(long rc, std::string messages) : rc_(rc), messages_(std::move(messages)) {}
+  RexxCheckOutcome Check(const RexxCheckRequest& request) override {
+    RexxCheckOutcome outcome;
+    outcome.rc = rc_;
+    outcome.messages = messages_;
+    outcome.report = ReadRexxErrorText(messages_, request.program);
+    return outcome;
+  }
+
+ private:
+  long rc_;
+  std::string messages_;
+};
+
+TEST_F(RunTest, EditorFormPlacesTheRejectionInTheSourceForEitherInterpreter) {
+  WriteFile("main.rxs", "say 1\n#include Calc.rxs\n");
+  std::filesystem::create_directory("lib");
+  WriteFile("lib/Calc.rxs", "x = 1\nsay 'open\n");  // line 2 is output line 13
+  env_.include = "lib";
+  env_.diagnostics = "gnu";
+  struct Case {
+    const char* interpreter;
+    const char* messages;
+    const char* editor_line;
+  };
+  const Case cases[] = {
+      {"Regina",
+       "Error 6 running \"out.cmd\", line 13: Unmatched \"/*\" or quote\n"
+       "Error 6.2: Unmatched single quote (')\n",
+       "lib/Calc.rxs:2: error: Error 6: Unmatched \"/*\" or quote\n"},
+      {"ooRexx",
+       "    13 *-* say 'open\n"
+       "Error 6 running out.cmd line 13:  Unmatched \"/*\" or quote.\n"
+       "Error 6.2:  Unmatched single quote (').\n",
+       "lib/Calc.rxs:2: error: Error 6: Unmatched \"/*\" or quote.\n"},
+      {"Regina, a marker line", "Error 14 running \"out.cmd\", line 14: Incomplete DO/SELECT/IF\n",
+       "out.cmd:14: error: Error 14: Incomplete DO/SELECT/IF\n"},
+      {"no line", "Error 3 running \"out.cmd\": Failure during initialization\n",
+       "marloven: error: Error 3: Failure during initialization\n"},
+  };
+  for (const Case& c : cases) {
+    StringConsole console;
+    ReplayingChecker checker(-6, c.messages);
+    RunSystem system;
+    system.checker = &checker;
+    RunState run(console, system);
+    EXPECT_EQ(Run(run, {"main.rxs", "out.cmd"}), kExitCheckFailed) << c.interpreter;
+    // Right after the tool's own first line, before the interpreter's.
+    const std::string first = "ERROR: RexxStart() returned Rc=-6 loading \"OUT.CMD\"\a\n";
+    ASSERT_TRUE(console.err().starts_with(first)) << console.err();
+    EXPECT_EQ(console.err().substr(first.size(), std::string(c.editor_line).size()), c.editor_line)
+        << c.interpreter << ": " << console.err();
+    EXPECT_NE(console.err().find(c.messages), std::string::npos) << c.interpreter;
+  }
 }
 
 // A terminal that says whether someone answers and records what was asked
