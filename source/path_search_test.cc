@@ -67,6 +67,36 @@ TEST_F(FindSourceFileTest, SearchOrder) {
   for (const Case& c : cases) EXPECT_EQ(FindSourceFile(c.name, paths), c.expected) << c.name;
 }
 
+TEST_F(FindSourceFileTest, BesideTheIncludingFileOnlyAsALastResort) {
+  const SearchPaths paths{"second", ""};
+  struct Case {
+    const char* name;
+    const char* beside;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"only.rxs", "third/", "third/only.rxs"},          // found nowhere else
+      {"sub/deep.rxs", "third/", "third/sub/deep.rxs"},  // a relative name with a folder
+      {"lib.rxs", "third/", "second/lib.rxs"},           // the search paths win
+      {"here.rxs", "third/", "here.rxs"},                // and so does the name as given
+      {"only.rxs", "", "only.rxs"},                      // no folder: nothing more to try
+      {"nowhere.rxs", "third/", "nowhere.rxs"},          // unchanged when not found
+      {"sub", "third/", "sub"},                          // a directory is not found
+      {"/only.rxs", "third/", "/only.rxs"},              // an absolute name is not searched
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindSourceFile(c.name, paths, c.beside), c.expected) << c.name << " beside " << c.beside;
+  }
+}
+
+TEST(FolderOfTest, KeepsTheLastSlash) {
+  EXPECT_EQ(FolderOf("lib/a.rxs"), "lib/");
+  EXPECT_EQ(FolderOf("/x/lib/a.rxs"), "/x/lib/");
+  EXPECT_EQ(FolderOf("/a.rxs"), "/");
+  EXPECT_EQ(FolderOf("a.rxs"), "");
+  EXPECT_EQ(FolderOf(""), "");
+}
+
 TEST_F(FindSourceFileTest, AbsoluteNameIsNotSearched) {
   const SearchPaths paths{"second", ""};
   EXPECT_EQ(FindSourceFile("/lib.rxs", paths), "/lib.rxs");
