@@ -94,7 +94,8 @@ int Usage(RunState& run, Terminal& terminal, const std::string& message) {
   const int code = ShowUsage(run.console, terminal, message);
   // The prompt before it has no line end.
   if (run.source.diagnostics.editor_form) {
-    run.console.Err("\n" + EditorLine(nullptr, Severity::kError, message));
+    run.console.Err("\n");
+    run.console.Err(EditorLine(nullptr, Severity::kError, message));
   }
   return code;
 }
