@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/exit_codes.h"
 #include "source/diagnostics.h"
+#include "source/file_processor.h"
 #include "platform/file_io.h"
 #include "platform/rexx_check.h"
 #include "driver/run_state.h"
@@ -34,12 +35,17 @@ void ReportCheckPlace(const RunState& run, const RexxCheckOutcome& outcome,
   long source_line = 0;
   uint32_t file = 0;
   SourcePlace place;
+  std::vector<SourcePlace> included_from;
   if (line_map.Lookup(output_line, &file, &source_line)) {
     place = SourcePlace{run.source.sources[file].opened_path, source_line};
+    included_from = IncludedFrom(run.source, file);
   } else if (output_line > 0 && output_line <= line_map.lines()) {
     place = SourcePlace{run.output_open_path, output_line};
   }
   run.console.Err(EditorLine(place.line > 0 ? &place : nullptr, Severity::kError, text));
+  for (const SourcePlace& site : included_from) {
+    run.console.Err(EditorLine(&site, Severity::kNote, "included from here"));
+  }
 }
 
 }  // namespace

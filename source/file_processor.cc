@@ -112,16 +112,20 @@ void ReportInCurrentFile(const SourceState& run, long line, std::string_view mes
     Report(run.console, run.diagnostics, nullptr, message, severity);
     return;
   }
-  const std::vector<IncludeFrame>& chain = run.include_chain;
-  const SourcePlace place{run.sources[chain.back().source].opened_path, line};
-  std::vector<SourcePlace> included_from;
-  if (run.diagnostics.editor_form) {
-    for (size_t k = chain.size() - 1; k > 0; --k) {
-      included_from.push_back(
-          SourcePlace{run.sources[chain[k - 1].source].opened_path, chain[k].included_at});
-    }
+  const uint32_t source = run.include_chain.back().source;
+  const SourcePlace place{run.sources[source].opened_path, line};
+  Report(run.console, run.diagnostics, &place, message, severity,
+         run.diagnostics.editor_form ? IncludedFrom(run, source) : std::vector<SourcePlace>());
+}
+
+std::vector<SourcePlace> IncludedFrom(const SourceState& run, uint32_t source) {
+  std::vector<SourcePlace> sites;
+  for (const SourceRecord* record = &run.sources[source];
+       record->included_by != SourceRecord::kNotIncluded;
+       record = &run.sources[record->included_by]) {
+    sites.push_back(SourcePlace{run.sources[record->included_by].opened_path, record->included_at});
   }
-  Report(run.console, run.diagnostics, &place, message, severity, included_from);
+  return sites;
 }
 
 void CountOutputLine(SourceState& run, uint32_t file, long line) {
@@ -157,9 +161,13 @@ int ProcessFile(SourceState& run, std::string_view name, OutputFile& out, const 
     if (int code = CheckInclude(run, in.id(), file.path, *site)) return code;
   }
   file.map_index = run.line_map.AddFile(file.path);
-  run.sources.push_back(SourceRecord{open_path, file.path, in.id()});
-  run.include_chain.push_back(IncludeFrame{in.id(), static_cast<uint32_t>(run.sources.size() - 1),
-                                           site == nullptr ? 0 : site->line});
+  SourceRecord record{open_path, file.path, in.id()};
+  if (site != nullptr && !run.include_chain.empty()) {
+    record.included_by = run.include_chain.back().source;
+    record.included_at = site->line;
+  }
+  run.sources.push_back(std::move(record));
+  run.include_chain.push_back(IncludeFrame{in.id(), static_cast<uint32_t>(run.sources.size() - 1)});
 
   run.console.Out("Processing: " + file.path + "\n");
   out.Write("/* @ START FILE: " + file.path + " (" + FileTimeText(run.time, in) + ") */\n");

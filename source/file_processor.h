@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "source/diagnostics.h"
 
@@ -34,6 +35,11 @@ inline constexpr uint32_t kOwnLine = UINT32_MAX;
 /// Reports `message` (see Report) at line `line` of the innermost file of
 /// the include chain, with a note for each #include that led to it; with
 /// no file open, without a place.
+/// The #include lines that led to entry `source` of run.sources, the
+/// innermost first: where it was included, where that file was, and so on
+/// up to the main file.
+std::vector<SourcePlace> IncludedFrom(const SourceState& run, uint32_t source);
+
 void ReportInCurrentFile(const SourceState& run, long line, std::string_view message,
                          Severity severity = Severity::kError);
 

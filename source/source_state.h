@@ -42,13 +42,15 @@ struct SourceRecord {
   std::string opened_path;  // the name the file was opened by, in its own letter case
   std::string shown_path;   // that name in upper case, as markers and messages show it
   FileId id;
+  uint32_t included_by = kNotIncluded;  // the entry of the file that includes it
+  long included_at = 0;                 // the line of that file that includes it
+  static constexpr uint32_t kNotIncluded = UINT32_MAX;  // the main file
 };
 
 /// One open file of the current chain of includes.
 struct IncludeFrame {
   FileId id;
-  uint32_t source;   // its entry in SourceState::sources
-  long included_at;  // the line of the file before it that includes it (0 for the main file)
+  uint32_t source;  // its entry in SourceState::sources
 };
 
 /// Deepest nesting of includes allowed; the main file is level 0.
