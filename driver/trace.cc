@@ -14,6 +14,9 @@ namespace {
 // Line numbers past this are not read (no output has that many lines).
 constexpr long kMaxLine = 999999999999L;
 
+// Report lines longer than this are copied without being read.
+constexpr size_t kMaxReportLine = 64 * 1024;
+
 // Reads the digits at the start of *text into *number and moves past them;
 // false when there are none or too many.
 bool TakeNumber(std::string_view* text, long* number) {
@@ -108,9 +111,26 @@ int RunTrace(Console& console, const std::string& map_path) {
     return kExitCannotOpen;
   }
   line.clear();
+  // A longer line names no output line; it is copied on in pieces, so that
+  // input without line ends never piles up.
+  bool too_long = false;
   for (int c = console.ReadChar();; c = console.ReadChar()) {
     if (c >= 0) line += static_cast<char>(c);
-    if (c >= 0 && c != '\n') continue;
+    if (c >= 0 && c != '\n') {
+      if (line.size() >= kMaxReportLine) {
+        console.Out(line);
+        line.clear();
+        too_long = true;
+      }
+      continue;
+    }
+    if (too_long) {
+      console.Out(line);
+      too_long = false;
+      line.clear();
+      if (c < 0) break;
+      continue;
+    }
     if (line.empty()) break;
     console.Out(line);
     std::string_view report_line(line);

@@ -87,6 +87,29 @@ TEST(TraceTest, CopiesTheReportAddingLinesAfterThoseThatNameOutputLines) {
   EXPECT_EQ(unchanged.out(), "a\n\nb");
 }
 
+TEST(TraceTest, CopiesOverlongLinesWithoutReadingThem) {
+  ScratchDir dir("marloven_trace");
+  WriteFile("out.map", kMap);
+  const std::string long_line = std::string(200000, 'x') + " line 14: Bad\n";
+  const std::string error = "Error 41 running \"x\", line 14: Bad\n";
+  struct Case {
+    std::string input;
+    std::string output;
+  };
+  const Case cases[] = {
+      {long_line + error, long_line + error + "lib/calc.rxs:3: error: Error 41: Bad\n"},
+      {"Error 41 running \"" + std::string(100000, 'p') + "\", line 14: Bad\n" + error,
+       "Error 41 running \"" + std::string(100000, 'p') + "\", line 14: Bad\n" + error +
+           "lib/calc.rxs:3: error: Error 41: Bad\n"},
+      {std::string(300000, 'y'), std::string(300000, 'y')},  // no line end at all
+  };
+  for (const Case& c : cases) {
+    StringConsole console(c.input);
+    EXPECT_EQ(RunTrace(console, "out.map"), kExitOk);
+    EXPECT_TRUE(console.out() == c.output) << console.out().size() << " bytes";
+  }
+}
+
 TEST(TraceTest, RefusesAMapItCannotRead) {
   ScratchDir dir("marloven_trace");
   WriteFile("deps.d", "out.cmd: main.rxs\n");
