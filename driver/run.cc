@@ -110,6 +110,8 @@ RunEnvironment ReadRunEnvironment() {
   env.dependencies_output = GetEnvironment("DEPENDENCIES_OUTPUT", nullptr);
   env.diagnostics = GetEnvironment("MARLOVEN_DIAGNOSTICS", nullptr);
   env.line_map = GetEnvironment("MARLOVEN_LINE_MAP", nullptr);
+  env.rexx = GetEnvironment("MARLOVEN_REXX", nullptr);
+  env.check_timeout = GetEnvironment("MARLOVEN_CHECK_TIMEOUT", nullptr);
   return env;
 }
 
@@ -153,6 +155,20 @@ int RunSteps(RunState& run, const std::vector<std::string>& args, const RunEnvir
     }
     source.time.has_source_date_epoch = true;
     source.time.source_date_epoch = start_time;
+  }
+  if (!ParseRexxSetting(env.rexx, &run.check)) {
+    Report(console, diagnostics, nullptr,
+           FormatText("ERROR: MARLOVEN_REXX must be \"regina\", \"oorexx\" or the path of an "
+                      "ooRexx library (.so), not \"%s\"\a\a\n\n",
+                      env.rexx.c_str()));
+    return kExitUsage;
+  }
+  if (!ParseCheckTimeout(env.check_timeout, &run.check.timeout_seconds)) {
+    Report(console, diagnostics, nullptr,
+           FormatText("ERROR: MARLOVEN_CHECK_TIMEOUT must be a number of seconds from 0 (no "
+                      "limit) to %d, not \"%s\"\a\a\n\n",
+                      kLongestCheckTimeout, env.check_timeout.c_str()));
+    return kExitUsage;
   }
   source.search_paths = SearchPaths{env.marloven, env.include};
   BuiltinTexts& texts = source.texts;

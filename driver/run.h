@@ -19,6 +19,8 @@ struct RunEnvironment {
   std::string dependencies_output;   // DEPENDENCIES_OUTPUT; empty counts as unset
   std::string diagnostics;           // MARLOVEN_DIAGNOSTICS: empty or "gnu"
   std::string line_map;              // MARLOVEN_LINE_MAP; empty counts as unset
+  std::string rexx;                  // MARLOVEN_REXX: the checking interpreter
+  std::string check_timeout;         // MARLOVEN_CHECK_TIMEOUT, seconds
 };
 
 /// The environment of this process.

@@ -37,6 +37,10 @@ struct RunState {
 
   std::string output_open_path;  // the output as given, which is created
 
+  /// How the output is checked: the interpreter, its library and the time
+  /// limit (the program is filled in by the check).
+  RexxCheckRequest check;
+
   /// The source files the run opened, each once, as opened, in the order
   /// first opened: the prerequisites of the dependency file. Filled once
   /// the source processor is done, whether or not it stopped early.

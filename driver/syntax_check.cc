@@ -16,6 +16,32 @@ namespace marloven {
 
 namespace {
 
+bool EqualsIgnoringCase(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char ch = text[i];
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    if (ch != lower[i]) return false;
+  }
+  return true;
+}
+
+// Whether the file name of `path` ends in ".so" or ".so.VERSION".
+bool NamesASharedLibrary(std::string_view path) {
+  const std::string_view name = path.substr(path.rfind('/') + 1);
+  const size_t so = name.rfind(".so");
+  if (so == std::string_view::npos || so == 0) return false;
+  const std::string_view version = name.substr(so + 3);
+  if (version.empty()) return true;
+  if (version.size() < 2 || version[0] != '.' || version.back() == '.') return false;
+  return version.find_first_not_of("0123456789.", 1) == std::string_view::npos &&
+         version.find("..") == std::string_view::npos;
+}
+
+const char* InterpreterName(RexxInterpreter interpreter) {
+  return interpreter == RexxInterpreter::kOoRexx ? "ooRexx" : "Regina";
+}
+
 // The interpreter's own text for the error, as "Error N: TEXT" with the
 // number of its first error line; empty when its report has none.
 std::string InterpreterErrorText(const RexxErrorReport& report) {
@@ -50,14 +76,65 @@ void ReportCheckPlace(const RunState& run, const RexxCheckOutcome& outcome,
 
 }  // namespace
 
+bool ParseRexxSetting(std::string_view value, RexxCheckRequest* request) {
+  if (value.empty() || EqualsIgnoringCase(value, "regina")) {
+    request->interpreter = RexxInterpreter::kRegina;
+    request->library = kOoRexxLibrary;
+  } else if (EqualsIgnoringCase(value, "oorexx")) {
+    request->interpreter = RexxInterpreter::kOoRexx;
+    request->library = kOoRexxLibrary;
+  } else if (NamesASharedLibrary(value)) {
+    request->interpreter = RexxInterpreter::kOoRexx;
+    request->library = std::string(value);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ParseCheckTimeout(std::string_view value, int* seconds) {
+  if (value.empty()) {
+    *seconds = kDefaultCheckTimeout;
+    return true;
+  }
+  if (value.size() > 9 || value.find_first_not_of("0123456789") != std::string_view::npos) {
+    return false;
+  }
+  int number = 0;
+  for (char digit : value) number = number * 10 + (digit - '0');
+  if (number > kLongestCheckTimeout) return false;
+  *seconds = number;
+  return true;
+}
+
 int RunSyntaxCheck(RunState& run) {
-  RexxCheckRequest request;
+  RexxCheckRequest request = run.check;
   request.program = run.output_open_path;
   const RexxCheckOutcome outcome = run.system.checker->Check(request);
   if (outcome.accepted) return kExitOk;
 
   Console& console = run.console;
   const std::string& shown_output = run.source.texts.OutputPath;
+  const Diagnostics& diagnostics = run.source.diagnostics;
+  if (!outcome.start_error.empty()) {
+    Report(console, diagnostics, nullptr,
+           FormatText("ERROR: %s cannot check \"%s\": %s\a\n",
+                      InterpreterName(request.interpreter), shown_output.c_str(),
+                      outcome.start_error.c_str()));
+    return kExitCheckFailed;
+  }
+  if (outcome.timed_out) {
+    Report(console, diagnostics, nullptr,
+           FormatText("ERROR: %s did not finish checking \"%s\" within %d second%s and was "
+                      "stopped (MARLOVEN_CHECK_TIMEOUT)\a\n",
+                      InterpreterName(request.interpreter), shown_output.c_str(),
+                      request.timeout_seconds, request.timeout_seconds == 1 ? "" : "s"));
+    if (!outcome.messages.empty()) {
+      console.Err(outcome.messages);
+      if (outcome.messages.back() != '\n') console.Err("\n");
+    }
+    return kExitCheckFailed;
+  }
   const LineMap& line_map = run.source.line_map;
   const std::string error_line = FormatText("ERROR: RexxStart() returned Rc=%ld loading \"%s\"\a\n",
                                            outcome.rc, shown_output.c_str());

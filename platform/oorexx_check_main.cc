@@ -74,8 +74,8 @@ void* SymbolOrExit(void* library, const char* library_name, const char* name) {
   void* library = dlopen(library_name, RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     const char* reason = dlerror();
-    g_report.StartError(std::string("cannot load \"") + library_name +
-                        "\": " + (reason ? reason : "unknown reason"));
+    g_report.StartError(std::string("the library \"") + library_name + "\" cannot be loaded (" +
+                        (reason ? reason : "no reason given") + ")");
     _exit(kCheckChildReported);
   }
   auto* register_exit = reinterpret_cast<oorexx::RegisterExitExe*>(

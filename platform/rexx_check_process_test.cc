@@ -195,8 +195,9 @@ TEST(OoRexxStartTest, LibraryThatCannotBeLoaded) {
   RexxCheckOutcome missing = CheckRexxProgram(request);
   EXPECT_FALSE(missing.accepted);
   EXPECT_EQ(missing.rc, kRexxCrashRc);
-  EXPECT_EQ(missing.start_error, "cannot load \"" + request.library + "\": " + request.library +
-                                     ": cannot open shared object file: No such file or directory");
+  EXPECT_EQ(missing.start_error, "the library \"" + request.library + "\" cannot be loaded (" +
+                                     request.library +
+                                     ": cannot open shared object file: No such file or directory)");
 
   // A library, but not ooRexx's.
   request.library = MARLOVEN_TEST_MARK_LIBRARY;

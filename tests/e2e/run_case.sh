@@ -10,6 +10,10 @@
 # A case folder holds:
 #   args      the arguments, one a line
 #   env       optional KEY=VALUE lines added to the environment
+#   pass      optional names of variables passed on from the test's own
+#             environment, one a line (only those that are set)
+#   requires  optional: "oorexx" runs the case through
+#             tests/support/with_oorexx.sh (skipped without ooRexx)
 #   stdin     optional standard input
 #   setup     optional shell script run in the work folder before the tool
 #   input/    the tree the tool runs in
@@ -40,6 +44,12 @@ fi
 for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
   [ -n "${!name:-}" ] && envs+=("$name=${!name}")
 done
+# Variables of the test's own environment the case passes on, when set.
+if [ -f "$case_dir/pass" ]; then
+  while IFS= read -r name || [ -n "$name" ]; do
+    [ -n "$name" ] && [ -n "${!name:-}" ] && envs+=("$name=${!name}")
+  done <"$case_dir/pass"
+fi
 stdin=/dev/null
 [ -f "$case_dir/stdin" ] && stdin="$case_dir/stdin"
 

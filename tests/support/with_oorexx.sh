@@ -3,7 +3,7 @@
 # Runs a test command that uses Open Object Rexx, or reports it as skipped
 # (exit 77) when no ooRexx library is given.
 #
-#   with_oorexx.sh LIBRARY COMMAND [ARG ...]
+#   with_oorexx.sh --library=LIBRARY COMMAND [ARG ...]
 #
 # ooRexx's library starts a helper daemon, rxapi, on first use; it outlives
 # its caller and talks through a socket in $XDG_RUNTIME_DIR, else $TMPDIR,
@@ -14,7 +14,10 @@
 #   MARLOVEN_TEST_OOREXX_PREFIX   the folder above the library's folder
 #   LD_LIBRARY_PATH               the library's folder first
 set -u
-library=${1:-}
+case "${1:-}" in
+  --library=*) library=${1#--library=} ;;
+  *) echo "usage: with_oorexx.sh --library=LIBRARY COMMAND [ARG ...]" >&2; exit 2 ;;
+esac
 shift
 if [ -z "$library" ] || [ ! -f "$library" ]; then
   echo "SKIPPED: no ooRexx library (configure with -DMARLOVEN_OOREXX_LIBRARY=/path/to/librexx.so.4)"

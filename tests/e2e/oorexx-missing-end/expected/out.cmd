@@ -1,0 +1,13 @@
+/*
+ * MARLOVEN VERSION: 97.305
+ * BUILT AT        : Sun Sep 09 2001 01:46:40AM
+ * SOURCE          : MAIN.RXS
+ * DESTINATION     : OUT.CMD
+ */
+
+/* @ START FILE: MAIN.RXS (Sun Sep 09 2001 01:46:40AM) */
+say "start"
+do i = 1 to 3
+say i
+say "after"
+/* @ END   FILE: MAIN.RXS (processed 6 lines) */
