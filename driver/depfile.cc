@@ -36,7 +36,7 @@ void AppendWord(std::string* rule, size_t* column, std::string_view name) {
 bool IsRunFile(const RunState& run, const std::string& path) {
   FileId id;
   if (StatPath(path, &id) == PathKind::kMissing) return false;
-  if (id.SameFileAs(run.source.output_id)) return true;
+  if (id.SameFileAs(run.output_id)) return true;
   for (const std::string& source : run.opened_files) {
     FileId source_id;
     if (StatPath(source, &source_id) != PathKind::kMissing && id.SameFileAs(source_id)) {

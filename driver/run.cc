@@ -21,6 +21,7 @@
 #include "platform/terminal.h"
 #include "source/diagnostics.h"
 #include "source/file_processor.h"
+#include "source/output_writer.h"
 #include "text/keyword_table.h"
 
 namespace marloven {
@@ -45,15 +46,6 @@ bool ApplyOption(RunOptions& options, const std::string& argument) {
   }
 }
 
-void WriteHeader(SourceState& source, OutputFile& out) {
-  const BuiltinTexts& texts = source.texts;
-  out.Write("/*\n * MARLOVEN VERSION: " + std::string(kProgramVersion) +
-            "\n * BUILT AT        : " + texts.BuiltAtText +
-            "\n * SOURCE          : " + texts.InputPath +
-            "\n * DESTINATION     : " + texts.OutputPath + "\n */\n\n");
-  for (int i = 0; i < 7; ++i) CountOutputLine(source, kOwnLine, 0);
-}
-
 // Each source file once, as opened, in the order first opened.
 std::vector<std::string> OpenedOnce(const std::vector<SourceRecord>& sources) {
   std::vector<std::string> opened;
@@ -64,11 +56,10 @@ std::vector<std::string> OpenedOnce(const std::vector<SourceRecord>& sources) {
   return opened;
 }
 
-// Refuses an output that is the main input itself, before anything is
-// opened or emptied.
-int CheckOutputIsNotInput(RunState& run, const std::string& input_name) {
+// Refuses an output that is the main input itself (located as
+// `input`), before anything is opened or emptied.
+int CheckOutputIsNotInput(RunState& run, const std::string& input) {
   FileId input_id, output_id;
-  const std::string input = FindSourceFile(input_name, run.source.search_paths);
   if (StatPath(input, &input_id) == PathKind::kMissing) return 0;
   if (StatPath(run.output_open_path, &output_id) == PathKind::kMissing) return 0;
   if (!input_id.SameFileAs(output_id)) return 0;
@@ -78,9 +69,122 @@ int CheckOutputIsNotInput(RunState& run, const std::string& input_name) {
   return kExitCannotOpen;
 }
 
+// Refuses the output's name and the main file's when the header could not
+// hold them as they are.
+int CheckHeaderNames(RunState& run) {
+  for (const std::string* name : {&run.source.texts.OutputPath, &run.source.texts.InputPath}) {
+    if (const char* breaker = CommentBreakerIn(*name)) {
+      Report(run.console, run.source.diagnostics, nullptr,
+             FormatText("ERROR: The name \"%s\" cannot be written into a comment of the "
+                        "output: it holds %s\a\a\n\n",
+                        ShownName(*name).c_str(), breaker));
+      return kExitCannotOpen;
+    }
+  }
+  return 0;
+}
+
+// Makes the file the run writes: a temporary file next to the file the
+// output's name leads to, or an error message and its exit code. An output
+// that exists and is not a regular file is refused before anything is
+// written: a FIFO, a device or a terminal cannot be replaced, and reading
+// it back for the check would wait or see other text.
+int OpenOutput(RunState& run) {
+  const std::string& shown = run.source.texts.OutputPath;
+  const Diagnostics& diagnostics = run.source.diagnostics;
+  // The kernel follows the links to a pipe or a terminal too, the magic
+  // ones of /proc (/dev/stdout, /dev/fd/N) among them, which name no file.
+  const FileStatus reached = StatFile(run.output_open_path);
+  if (reached.exists && !reached.regular && !reached.directory) {
+    Report(run.console, diagnostics, nullptr,
+           FormatText("ERROR: The output file \"%s\" is not a regular file\a\a\n\n",
+                      shown.c_str()));
+    return kExitCannotOpen;
+  }
+  std::string target;
+  int link_error = 0;
+  FileStatus status;
+  bool usable = !run.output_open_path.empty() &&
+                FollowSymbolicLinks(run.output_open_path, &target, &link_error) &&
+                !BaseName(target).empty();
+  if (usable) {
+    status = StatFile(target);
+    // A magic link of /proc to a file that no name reaches (one that was
+    // deleted, say) cannot be replaced.
+    if (reached.exists && !status.id.SameFileAs(reached.id)) usable = false;
+    // A file this process may not write stays as it is, as when it was
+    // written in place.
+    if (status.directory || (status.exists && !CanWriteFile(target))) usable = false;
+  }
+  std::string error;
+  if (usable && !run.output.OpenTemporary(target, status, &error)) {
+    usable = false;
+    if (status.exists) {
+      Report(run.console, diagnostics, nullptr,
+             FormatText("ERROR: Cannot make a temporary file next to the output file \"%s\" "
+                        "(%s)\a\a\n\n",
+                        shown.c_str(), error.c_str()));
+      return kExitCannotOpen;
+    }
+  }
+  if (!usable) {
+    Report(run.console, diagnostics, nullptr,
+           FormatText("ERROR: Can open the output file \"%s\"\a\a\n\n", shown.c_str()));
+    return kExitCannotOpen;
+  }
+  OutputPlace& place = run.source.output;
+  place.target = target;
+  if (status.exists) place.replaced = status.id;
+  place.written = run.output.id();
+  return 0;
+}
+
+// The source file that now stands at the output's name, or null.
+const SourceRecord* SourceAtOutput(const RunState& run) {
+  const FileStatus now = StatFile(run.source.output.target);
+  if (!now.exists) return nullptr;
+  for (const SourceRecord& source : run.source.sources) {
+    if (now.id.SameFileAs(source.id)) return &source;
+  }
+  return nullptr;
+}
+
+// Ends the output of a run that stopped with `code` (0: a run that goes on
+// to its check): moves the written file into place, so that the output
+// keeps every line written, unless the file at the output's name is one
+// of the run's sources, which is never replaced. Returns `code`, or the
+// exit code of a failure after its message.
+int PlaceOutput(RunState& run, int code) {
+  OutputFile& out = run.output;
+  if (out.temporary_path().empty()) return code;
+  const OutputPlace& place = run.source.output;
+  const SourceRecord* source = place.named_as_source ? nullptr : SourceAtOutput(run);
+  if (place.named_as_source || source != nullptr) {
+    out.RemoveTemporary();
+    // An include that named the output was reported as it was refused.
+    if (source != nullptr) {
+      Report(run.console, run.source.diagnostics, nullptr,
+             FormatText("ERROR: The output file \"%s\" is now the source file \"%s\"; it is "
+                        "left as it was\a\a\n\n",
+                        run.source.texts.OutputPath.c_str(), source->shown_path.c_str()));
+    }
+    return kExitCannotOpen;
+  }
+  const FileId written = out.id();
+  std::string error;
+  if (!out.MoveIntoPlace(&error)) {
+    Report(run.console, run.source.diagnostics, nullptr,
+           FormatText("ERROR: Cannot move the output into place as \"%s\" (%s)\a\a\n\n",
+                      run.source.texts.OutputPath.c_str(), error.c_str()));
+    return code != 0 ? code : kExitCannotOpen;
+  }
+  run.output_id = written;
+  return code;
+}
+
 // Closes the output after a run; returns 0 or the write-error exit code.
-int CloseOutput(RunState& run, OutputFile& out) {
-  bool ok = out.Flush() && out.Close();
+int CloseOutput(RunState& run) {
+  bool ok = run.output.Flush() && run.output.Close();
   if (ok) return 0;
   Report(run.console, run.source.diagnostics, nullptr,
          FormatText("ERROR: Write error on file \"%s\"\a\a\n\n",
@@ -177,34 +281,31 @@ int RunSteps(RunState& run, const std::vector<std::string>& args, const RunEnvir
   texts.TimeVersionText = kTimeVersionPlaceholder;
   MakeBuildStamps(&texts, start_time, source.time.has_source_date_epoch);
 
-  const std::string& input_name = args[0];
+  // The main file is located once: its name in the header, the check
+  // against the output and the file read are all this one.
+  const std::string input = FindSourceFile(args[0], source.search_paths);
   run.output_open_path = args[1];
   texts.OutputPath = UpperCase(args[1]);
   texts.OutputBaseName = std::string(BaseName(texts.OutputPath));
-  if (int code = CheckOutputIsNotInput(run, input_name)) return code;
-
-  OutputFile out(*run.system.files);
-  std::string error;
-  if (!out.Open(run.output_open_path, &error)) {
-    Report(console, diagnostics, nullptr,
-           FormatText("ERROR: Can open the output file \"%s\"\a\a\n\n", texts.OutputPath.c_str()));
-    return kExitCannotOpen;
-  }
-  source.output_id = out.id();
-  texts.InputPath = UpperCase(FindSourceFile(input_name, source.search_paths));
+  texts.InputPath = UpperCase(input);
+  if (int code = CheckHeaderNames(run)) return code;
+  if (int code = CheckOutputIsNotInput(run, input)) return code;
+  if (int code = OpenOutput(run)) return code;
   texts.BuiltAtText =
       FormatTime(start_time, source.time.has_source_date_epoch, kStampFormat, 49);
-  WriteHeader(source, out);
+  run.writer.WriteHeader(kProgramVersion, texts.BuiltAtText, texts.InputPath, texts.OutputPath);
 
-  const int stop = ProcessFile(source, input_name, out, nullptr);
+  const int stop = ProcessFile(source, input, run.writer, nullptr);
   run.opened_files = OpenedOnce(source.sources);
   if (stop != 0) {
-    // The output keeps every line written before the stop.
-    out.Close();
-    return stop;
+    run.output.Close();
+    return PlaceOutput(run, stop);
   }
   PrintRunSummary(console, source.define_list, source.TotalLinesRead);
-  if (int code = CloseOutput(run, out)) return code;
+  if (int code = CloseOutput(run)) return PlaceOutput(run, code);
+  // In place before the check, so that the interpreter reads and names the
+  // output's own name.
+  if (int code = PlaceOutput(run, 0)) return code;
   // The map is written for a rejected program too: its lines are all there.
   const int check = RunSyntaxCheck(run);
   const int map = WriteLineMap(run, env.line_map,
@@ -228,10 +329,11 @@ int RunMarloven(RunState& run, const std::vector<std::string>& args, const RunEn
   try {
     return RunSteps(run, args, env, terminal);
   } catch (const std::bad_alloc&) {
-    // Everything the run held is released by now (open files closed, the
-    // output keeping what was written), so the message needs no memory.
+    // Everything the run held is released by now (open sources closed),
+    // so the message needs no memory. The output keeps what was written.
     Report(run.console, run.source.diagnostics, nullptr, "ERROR: Out of memory\a\a\n\n");
-    return kExitNoMemory;
+    run.output.Close();
+    return PlaceOutput(run, kExitNoMemory);
   }
 }
 

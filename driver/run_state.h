@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The state of one run as the driver holds it: what the source processor
-// works with, and the driver's own part (the output as given, the seams
-// through which the system is reached).
+// works with, and the driver's own part (the output as given and the file
+// written for it, the seams through which the system is reached).
 #ifndef MARLOVEN_DRIVER_RUN_STATE_H_
 #define MARLOVEN_DRIVER_RUN_STATE_H_
 
@@ -10,8 +10,10 @@
 
 #include "defines/define_list.h"
 #include "platform/console.h"
+#include "platform/file_io.h"
 #include "platform/file_system.h"
 #include "platform/rexx_check.h"
+#include "source/output_writer.h"
 #include "source/source_state.h"
 
 namespace marloven {
@@ -29,13 +31,20 @@ struct RunState {
                     size_t max_line = kDefaultMaxLine)
       : console(console_in),
         system(system_in),
-        source(console_in, *system_in.files, *system_in.allocator, max_line) {}
+        source(console_in, *system_in.files, *system_in.allocator, max_line),
+        output(*system_in.files),
+        writer(output, source.line_map) {}
 
   Console& console;
   RunSystem system;
   SourceState source;
 
-  std::string output_open_path;  // the output as given, which is created
+  std::string output_open_path;  // the output as given
+  /// The command file: a temporary file next to the output's target until
+  /// the run stops, then moved into place.
+  OutputFile output;
+  OutputWriter writer;  // writes to `output`, recording in source.line_map
+  FileId output_id;     // the file written, once in place
 
   /// How the output is checked: the interpreter, its library and the time
   /// limit (the program is filled in by the check).

@@ -84,7 +84,7 @@ TEST_F(RunTest, FailedCloseIsAWriteErrorAndSkipsTheCheck) {
   WriteFile("main.rxs", "say 1\n");
   StringConsole console;
   FaultyFileSystem files;
-  files.FailClose("out.cmd");
+  files.FailCloseOfNewFiles();
   CrashingChecker checker;  // would show if the check ran
   RunSystem system;
   system.files = &files;

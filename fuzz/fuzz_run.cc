@@ -8,7 +8,10 @@
 // file and the output, so that short names also reach those two.
 //
 // The invariants checked against the output file and the run's state:
-//   - every line ends in CR LF, and the output starts with the header;
+//   - no temporary file of the output is left; the output is missing only
+//     when an include named it (then it is never written);
+//   - every line ends in CR LF, and the output starts with the header; the
+//     writer's line count and the line map's are the output's lines;
 //   - the tool's own lines (the line map says which) are the header and
 //     well-nested START/END FILE and FILE>/FILE< markers; every other line
 //     comes from a line of the file whose markers enclose it;
@@ -257,6 +260,8 @@ class RunModel {
   }
 
   const std::string& output() const { return output_; }
+  /// True when an include named the output, which is then never written.
+  bool output_removed() const { return output_removed_; }
   const std::vector<Definition>& definitions() const { return definitions_; }
   long total_lines() const { return total_lines_; }
 
@@ -334,6 +339,7 @@ class RunModel {
         if (word.word == "main.rxs") target = Target::kMain;
         if (word.word == "out.cmd") target = Target::kOutput;
         if (target == Target::kUnknown) return -1;
+        if (target == Target::kOutput) output_removed_ = true;
         if (target == Target::kMissing || target == Target::kOutput) return kExitCannotOpen;
         for (Target open : chain_) {
           if (open == target) return kExitIncludeNesting;
@@ -391,6 +397,7 @@ class RunModel {
   BuiltinTexts texts_;
   std::string output_;
   long output_lines_ = 0;
+  bool output_removed_ = false;
   long total_lines_ = 0;
   std::vector<Target> chain_;
   std::vector<Definition> definitions_;
@@ -449,10 +456,11 @@ CheckedOutput CheckOutput(const std::string& output, const RunState& run,
     lines.push_back(std::string_view(output).substr(start, lf - 1 - start));
   }
   result.lines = static_cast<long>(lines.size());
-  // A run that stops in a line may have counted that line without writing it.
+  // The writer counts the lines it writes, a stopped run's too; the line
+  // map records each.
   const LineMap& line_map = run.source.line_map;
-  FUZZ_CHECK(line_map.lines() == result.lines || line_map.lines() == result.lines + 1);
-  FUZZ_CHECK(run.source.OutputLineCount == line_map.lines());
+  FUZZ_CHECK(run.writer.lines() == result.lines);
+  FUZZ_CHECK(line_map.lines() == result.lines);
 
   const std::string header[] = {
       "/*",
@@ -632,6 +640,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fprintf(stderr, "exit %d (models: %d)\n--- out:\n%s--- err:\n%s---\n", code, expected,
                  console.out().c_str(), console.err().c_str());
   }
+  // No temporary file of the output is ever left.
+  for (const std::string& folder : {work.root, work.include_dir}) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      FUZZ_CHECK(entry.path().filename().string().rfind(".out.cmd.", 0) != 0);
+    }
+  }
+  if (access(work.out_path.c_str(), F_OK) != 0) {
+    // Only a run that was asked to read the output leaves none.
+    FUZZ_CHECK(code == kExitCannotOpen);
+    FUZZ_CHECK(run.source.output.named_as_source);
+    FUZZ_CHECK(expected < 0 || model.output_removed());
+    FUZZ_CHECK(!console.err().empty());
+    return 0;
+  }
+  FUZZ_CHECK(!run.source.output.named_as_source);
   const std::string output = ReadFile(work.out_path);
   const CheckedOutput checked = CheckOutput(output, run, models);
   if (expected >= 0) {
@@ -642,6 +665,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::fprintf(stderr, "exit %d where the model gives %d\n", code, expected);
       FUZZ_CHECK(false);
     }
+    FUZZ_CHECK(!model.output_removed());
     FUZZ_CHECK(output == model.output());
     FUZZ_CHECK(run.source.TotalLinesRead == model.total_lines());
     size_t index = 0;

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "platform/atomic_file.h"
+#include "platform/file_io.h"
+#include "platform/termination.h"
 
 namespace marloven {
 namespace {
@@ -31,35 +33,6 @@ bool WriteAll(int fd, std::string_view content) {
     content.remove_prefix(static_cast<size_t>(written));
   }
   return true;
-}
-
-// The name a write to `path` reaches: while the name is a symbolic link,
-// the name it points to (relative to the link's directory). Renaming onto
-// the link itself would replace the link. Returns false with *error_number
-// set when the chain does not end.
-bool FollowLinks(const std::string& path, std::string* target, int* error_number) {
-  constexpr int kMaxLinks = 40;  // as the kernel follows them
-  std::string name = path;
-  for (int links = 0; links <= kMaxLinks; ++links) {
-    struct stat st;
-    if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-      *target = name;
-      return true;
-    }
-    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-    ssize_t length = readlink(name.c_str(), link.data(), link.size());
-    if (length < 0 || static_cast<size_t>(length) >= link.size()) {
-      *error_number = length < 0 ? errno : ENAMETOOLONG;
-      return false;
-    }
-    link.resize(static_cast<size_t>(length));
-    const size_t slash = name.rfind('/');
-    name = (!link.empty() && link.front() == '/') || slash == std::string::npos
-               ? link
-               : name.substr(0, slash + 1) + link;
-  }
-  *error_number = ELOOP;
-  return false;
 }
 
 // Opens `path` for writing through when it exists and is neither a regular
@@ -112,7 +85,7 @@ bool WriteFileAtomically(const std::string& link_path, std::string_view content,
   if (through >= 0) return WriteThrough(through, content, error);
   std::string path;
   int link_error = 0;
-  if (!FollowLinks(link_path, &path, &link_error)) {
+  if (!FollowSymbolicLinks(link_path, &path, &link_error)) {
     *error = std::strerror(link_error);
     return false;
   }
@@ -129,6 +102,7 @@ bool WriteFileAtomically(const std::string& link_path, std::string_view content,
     *error = std::strerror(errno);
     return false;
   }
+  const int slot = RemoveOnTermination(temp.c_str());
   bool ok = fchmod(fd, NewFileMode()) == 0 && WriteAll(fd, content) && fsync(fd) == 0;
   int saved_errno = errno;
   if (close(fd) != 0 && ok) {
@@ -143,6 +117,7 @@ bool WriteFileAtomically(const std::string& link_path, std::string_view content,
     unlink(temp.c_str());
     *error = std::strerror(saved_errno);
   }
+  ForgetOnTermination(slot);
   return ok;
 }
 

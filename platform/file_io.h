@@ -31,6 +31,33 @@ enum class PathKind { kMissing, kDirectory, kOther };
 /// *id with its identity.
 PathKind StatPath(const std::string& path, FileId* id);
 
+/// What a path names, after symbolic links.
+struct FileStatus {
+  bool exists = false;
+  bool regular = false;
+  bool directory = false;
+  FileId id;
+  unsigned mode = 0;  // permission bits, set-id and sticky bits
+  unsigned owner = 0;
+  unsigned group = 0;
+};
+
+/// The status of `path`, following links.
+FileStatus StatFile(const std::string& path);
+
+/// The name a write to `path` reaches: `path` itself, or, while the name
+/// is a symbolic link, the name it points to (relative to the link's
+/// folder). Returns false with *error_number set when the chain does not
+/// end (or a link cannot be read).
+bool FollowSymbolicLinks(const std::string& path, std::string* target, int* error_number);
+
+/// True when `name`, after its links, is the entry `target` (itself after
+/// its links) of the same folder, whether or not a file stands there yet.
+bool NamesTheSameEntry(const std::string& name, const std::string& target);
+
+/// True when this process may write to the existing file `path`.
+bool CanWriteFile(const std::string& path);
+
 /// The platform's text for error number `error_number`.
 std::string ErrorText(int error_number);
 
@@ -108,6 +135,26 @@ class OutputFile {
   /// Creates or empties `path`. On failure returns false and fills *error.
   bool Open(const std::string& path, std::string* error);
 
+  /// Creates a new temporary file in the folder of `target` (a name that is
+  /// no symbolic link), to be moved onto `target` by MoveIntoPlace. When
+  /// `replaced` (the status of `target`) exists, the new file gets its
+  /// permissions and, where this process may set them, its owner and
+  /// group; otherwise those of a newly created file. Until the file is
+  /// moved or removed, a signal that ends the process removes it. On
+  /// failure returns false and fills *error.
+  bool OpenTemporary(const std::string& target, const FileStatus& replaced, std::string* error);
+
+  /// Closes the temporary file if still open (see Close) and renames it to
+  /// its target, replacing whatever has that name. On failure the file is
+  /// removed, and *error filled.
+  bool MoveIntoPlace(std::string* error);
+
+  /// Closes and removes the temporary file.
+  void RemoveTemporary();
+
+  /// The temporary file's name; empty when there is none.
+  const std::string& temporary_path() const { return temporary_; }
+
   /// Writes `text`, each line feed as CR LF.
   void Write(std::string_view text);
 
@@ -138,6 +185,9 @@ class OutputFile {
   FileId id_;
   std::string buffer_;
   bool error_ = false;
+  std::string temporary_;
+  std::string target_;
+  int termination_slot_ = -1;
 };
 
 }  // namespace marloven

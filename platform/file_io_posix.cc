@@ -8,8 +8,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <utility>
 
 #include "platform/file_io.h"
+#include "platform/termination.h"
 
 namespace marloven {
 namespace {
@@ -30,7 +33,92 @@ FileId IdOf(const struct stat& st) {
   return id;
 }
 
+// The folder part of `path` ("" for a bare name) and the rest.
+void SplitPath(const std::string& path, std::string* folder, std::string* base) {
+  const size_t slash = path.rfind('/');
+  *folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  *base = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A name for a new file in `folder` next to `base`: hidden, and unlikely
+// to be taken; `attempt` makes each try differ.
+std::string TemporaryName(const std::string& folder, const std::string& base, unsigned attempt) {
+  static unsigned counter = 0;
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  unsigned long long mix = static_cast<unsigned long long>(now.tv_nsec) ^
+                           (static_cast<unsigned long long>(getpid()) << 20) ^
+                           (static_cast<unsigned long long>(++counter) << 40) ^
+                           (static_cast<unsigned long long>(attempt) * 0x9E3779B97F4A7C15ULL);
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string suffix;
+  for (int i = 0; i < 8; ++i) {
+    suffix += kLetters[mix % 62];
+    mix = mix / 62 ^ (mix << 7);
+  }
+  // A long base name would make the name too long for the folder.
+  const std::string stem = base.size() > 200 ? std::string("marloven") : base;
+  return folder + "." + stem + "." + suffix;
+}
+
 }  // namespace
+
+FileStatus StatFile(const std::string& path) {
+  FileStatus status;
+  struct stat st;
+  if (path.empty() || stat(path.c_str(), &st) != 0) return status;
+  status.exists = true;
+  status.regular = S_ISREG(st.st_mode);
+  status.directory = S_ISDIR(st.st_mode);
+  status.id = IdOf(st);
+  status.mode = static_cast<unsigned>(st.st_mode & 07777);
+  status.owner = static_cast<unsigned>(st.st_uid);
+  status.group = static_cast<unsigned>(st.st_gid);
+  return status;
+}
+
+bool FollowSymbolicLinks(const std::string& path, std::string* target, int* error_number) {
+  constexpr int kMaxLinks = 40;  // as the kernel follows them
+  std::string name = path;
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    struct stat st;
+    if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      *target = name;
+      return true;
+    }
+    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    ssize_t length = readlink(name.c_str(), link.data(), link.size());
+    if (length < 0 || static_cast<size_t>(length) >= link.size()) {
+      *error_number = length < 0 ? errno : ENAMETOOLONG;
+      return false;
+    }
+    link.resize(static_cast<size_t>(length));
+    const size_t slash = name.rfind('/');
+    name = (!link.empty() && link.front() == '/') || slash == std::string::npos
+               ? link
+               : name.substr(0, slash + 1) + link;
+  }
+  *error_number = ELOOP;
+  return false;
+}
+
+bool NamesTheSameEntry(const std::string& name, const std::string& target) {
+  std::string resolved, resolved_target;
+  int ignored;
+  if (!FollowSymbolicLinks(name, &resolved, &ignored) ||
+      !FollowSymbolicLinks(target, &resolved_target, &ignored)) {
+    return false;
+  }
+  std::string folder, base, target_folder, target_base;
+  SplitPath(resolved, &folder, &base);
+  SplitPath(resolved_target, &target_folder, &target_base);
+  if (base != target_base || base.empty()) return false;
+  FileStatus a = StatFile(folder.empty() ? "." : folder);
+  FileStatus b = StatFile(target_folder.empty() ? "." : target_folder);
+  return a.id.SameFileAs(b.id);
+}
+
+bool CanWriteFile(const std::string& path) { return access(path.c_str(), W_OK) == 0; }
 
 PathKind StatPath(const std::string& path, FileId* id) {
   struct stat st;
@@ -180,7 +268,11 @@ void InputFile::Close() {
   capacity_ = 0;
 }
 
-OutputFile::~OutputFile() { Close(); }
+OutputFile::~OutputFile() {
+  Close();
+  // A temporary file never outlives its writer.
+  RemoveTemporary();
+}
 
 bool OutputFile::Open(const std::string& path, std::string* error) {
   int fd = path.empty() ? -1 : files_.Open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -195,6 +287,74 @@ bool OutputFile::Open(const std::string& path, std::string* error) {
   buffer_.clear();
   buffer_.reserve(kWriteBuffer + 1024);
   return true;
+}
+
+bool OutputFile::OpenTemporary(const std::string& target, const FileStatus& replaced,
+                               std::string* error) {
+  RemoveTemporary();
+  // Everything that needs memory comes before the file is made, so that
+  // a failed request cannot leave it behind.
+  std::string folder, base;
+  SplitPath(target, &folder, &base);
+  target_ = target;
+  buffer_.clear();
+  buffer_.reserve(kWriteBuffer + 1024);
+  int fd = -1;
+  std::string name;
+  for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    name = TemporaryName(folder, base, attempt);
+    fd = files_.Open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    *error = ErrorText(errno);
+    return false;
+  }
+  fd_ = fd;
+  temporary_ = std::move(name);
+  termination_slot_ = RemoveOnTermination(temporary_.c_str());
+  if (replaced.exists) {
+    // The owner first: changing it clears the set-id bits. Only root may
+    // give a file away, so for anyone else the file stays theirs.
+    struct stat st;
+    if (fstat(fd, &st) == 0 && (st.st_uid != replaced.owner || st.st_gid != replaced.group)) {
+      if (fchown(fd, replaced.owner, replaced.group) != 0) {
+        // Keeping the group alone may still be allowed; if not, the file
+        // stays this process's.
+        const int group_kept = fchown(fd, static_cast<uid_t>(-1), replaced.group);
+        (void)group_kept;
+      }
+    }
+    fchmod(fd, static_cast<mode_t>(replaced.mode));
+  }
+  struct stat st;
+  if (fstat(fd, &st) == 0) id_ = IdOf(st);
+  error_ = false;
+  return true;
+}
+
+bool OutputFile::MoveIntoPlace(std::string* error) {
+  if (temporary_.empty()) return true;
+  if (fd_ >= 0) Close();
+  if (files_.Rename(temporary_, target_) != 0) {
+    *error = ErrorText(errno);
+    RemoveTemporary();
+    return false;
+  }
+  // A signal from here on finds nothing left to remove.
+  ForgetOnTermination(termination_slot_);
+  termination_slot_ = -1;
+  temporary_.clear();
+  return true;
+}
+
+void OutputFile::RemoveTemporary() {
+  if (temporary_.empty()) return;
+  if (fd_ >= 0) Close();
+  files_.Unlink(temporary_);
+  ForgetOnTermination(termination_slot_);
+  termination_slot_ = -1;
+  temporary_.clear();
 }
 
 void OutputFile::Append(const char* data, size_t size) {

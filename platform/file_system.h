@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The system calls through which files are opened, read, written and
-// closed, behind an interface so that a test can make one call fail (a read
-// error in the middle of a source, a failed close of the output) without a
-// faulty disk. Production code uses SystemFileSystem().
+// The system calls through which files are opened, read, written, closed,
+// renamed and removed, behind an interface so that a test can make one call
+// fail (a read error in the middle of a source, a failed close of the
+// output) or act between two calls, without a faulty disk. Production code
+// uses SystemFileSystem().
 #ifndef MARLOVEN_PLATFORM_FILE_SYSTEM_H_
 #define MARLOVEN_PLATFORM_FILE_SYSTEM_H_
 
@@ -22,6 +23,10 @@ class FileSystem {
   virtual long Write(int fd, const void* data, size_t size) = 0;
   /// close(2): 0, or -1 with errno set.
   virtual int Close(int fd) = 0;
+  /// rename(2): 0, or -1 with errno set.
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  /// unlink(2): 0, or -1 with errno set.
+  virtual int Unlink(const std::string& path) = 0;
 };
 
 /// The calls of the operating system itself.

@@ -2,6 +2,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "platform/file_system.h"
 
 namespace marloven {
@@ -15,6 +17,10 @@ class PosixFileSystem : public FileSystem {
   long Read(int fd, void* buffer, size_t size) override { return read(fd, buffer, size); }
   long Write(int fd, const void* data, size_t size) override { return write(fd, data, size); }
   int Close(int fd) override { return close(fd); }
+  int Rename(const std::string& from, const std::string& to) override {
+    return std::rename(from.c_str(), to.c_str());
+  }
+  int Unlink(const std::string& path) override { return unlink(path.c_str()); }
 };
 
 }  // namespace

@@ -21,8 +21,10 @@ bool OpenClosedStandardStreams(std::string* error);
 /// any failed write, instead of ending the process.
 void IgnoreWriteSignals();
 
-/// Both of the above; the entry point calls it before anything else.
-/// Returns false and fills *error when the streams cannot be made valid.
+/// Both of the above, and the handlers that remove temporary files when a
+/// signal ends the process (platform/termination.h); the entry point calls
+/// it before anything else. Returns false and fills *error when the streams
+/// cannot be made valid.
 bool SetUpProcess(std::string* error);
 
 }  // namespace marloven

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/termination.h"
+
 namespace marloven {
 
 bool OpenClosedStandardStreams(std::string* error) {
@@ -42,6 +44,7 @@ void IgnoreWriteSignals() {
 bool SetUpProcess(std::string* error) {
   if (!OpenClosedStandardStreams(error)) return false;
   IgnoreWriteSignals();
+  InstallTerminationHandlers();
   return true;
 }
 

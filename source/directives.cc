@@ -5,8 +5,9 @@
 #include <string>
 
 #include "platform/exit_codes.h"
-#include "platform/file_io.h"
 #include "source/file_processor.h"
+#include "source/output_writer.h"
+#include "source/path_search.h"
 #include "source/source_state.h"
 #include "text/keyword_table.h"
 #include "text/white_space.h"
@@ -24,30 +25,28 @@ constexpr KeywordEntry kCommandTable[] = {
     {nullptr, 0, 'I'},
 };
 
-void WriteMarker(SourceState& run, OutputFile& out, const char* format, std::string_view path,
-                 long line_number) {
-  std::string marker = "/* @ ";
-  marker += format;
-  marker.append(path);
-  marker += ", LINE: ";
-  marker += std::to_string(line_number);
-  marker += " */\n";
-  out.Write(marker);
-  CountOutputLine(run, kOwnLine, 0);
-}
-
 int HandleInclude(SourceState& run, std::string_view line, size_t cursor, std::string_view path,
-                  long line_number, OutputFile& out) {
+                  long line_number, OutputWriter& out) {
   // A failed scan leaves the name empty, which then cannot be opened.
   std::string file;
   GetWord(&file, kWordMaxLen, line, &cursor);
-  WriteMarker(run, out, "FILE>: ", path, line_number);
+  out.WriteIncludeStart(path, line_number);
   IncludeSite site{path, line_number};
-  if (int code = ProcessFile(run, file, out, &site)) return code;
+  // An include is looked for beside the file that holds it only when the
+  // search paths do not find it.
+  const std::string_view beside =
+      run.include_chain.empty()
+          ? std::string_view()
+          : FolderOf(run.sources[run.include_chain.back().source].opened_path);
+  const std::string located =
+      FindSourceFile(file, run.search_paths, beside, run.output.target);
+  if (int code = ProcessFile(run, located, out, &site)) {
+    return code;
+  }
   run.console.Out("Processing: ");
   run.console.Out(path);
   run.console.Out("\n");
-  WriteMarker(run, out, "FILE<: ", path, line_number);
+  out.WriteIncludeEnd(path, line_number);
   return 0;
 }
 
@@ -79,7 +78,7 @@ int HandleDefine(SourceState& run, std::string_view line, size_t cursor, std::st
 }
 
 int HandleDirective(SourceState& run, std::string_view line, size_t first, std::string_view path,
-                    long line_number, OutputFile& out) {
+                    long line_number, OutputWriter& out) {
   size_t cursor = first;
   std::string word;
   GetWord(&word, kWordMaxLen, line, &cursor);

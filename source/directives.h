@@ -7,14 +7,14 @@
 
 namespace marloven {
 
-class OutputFile;
+class OutputWriter;
 struct SourceState;
 
 /// Handles the directive line `line` whose "#" is at `first`. `path` and
 /// `line_number` say where it stands. Returns 0, or the exit code of the
 /// condition that ends the run after its message has been written.
 int HandleDirective(SourceState& run, std::string_view line, size_t first, std::string_view path,
-                    long line_number, OutputFile& out);
+                    long line_number, OutputWriter& out);
 
 /// Handles the rest of a #define line, from `cursor`: a name, then the
 /// value (the rest of the line). No value retires the definition.

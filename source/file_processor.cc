@@ -9,6 +9,7 @@
 #include "platform/file_io.h"
 #include "source/directives.h"
 #include "source/line_cleanup.h"
+#include "source/output_writer.h"
 #include "source/source_state.h"
 #include "source/suss_check.h"
 #include "text/white_space.h"
@@ -30,17 +31,42 @@ std::string FileTimeText(const TimeSource& time, const InputFile& in) {
   return FormatTime(seconds, time.has_source_date_epoch, kFileTimeFormat, 199);
 }
 
-// Refuses to open a file that would make the run read its own output or
+// Reports that the include of `path` names the output file.
+int RefuseOutputInclude(SourceState& run, const std::string& path, const IncludeSite& site) {
+  ReportInCurrentFile(run, site.line,
+      FormatText("ERROR: \"%s\" is the output file; it cannot be included (\"%.*s\", line %ld)\a\a\n\n",
+                 path.c_str(), static_cast<int>(site.path.size()), site.path.data(), site.line));
+  // The file at the output's name is one the run was asked to read: it
+  // must never be replaced.
+  run.output.named_as_source = true;
+  return kExitCannotOpen;
+}
+
+// Refuses, before it is opened, an included file whose name cannot stand in
+// its markers, or that is the output's place (the output is written
+// elsewhere until the run ends, so no file may stand there yet).
+int CheckIncludeName(SourceState& run, const std::string& open_path, const std::string& path,
+                     const IncludeSite& site) {
+  if (const char* breaker = CommentBreakerIn(path)) {
+    ReportInCurrentFile(run, site.line,
+        FormatText("ERROR: The name \"%s\" cannot be written into a comment of the output: it "
+                   "holds %s (included from \"%.*s\", line %ld)\a\a\n\n",
+                   ShownName(path).c_str(), breaker, static_cast<int>(site.path.size()),
+                   site.path.data(), site.line));
+    return kExitCannotOpen;
+  }
+  if (NamesTheSameEntry(open_path, run.output.target)) return RefuseOutputInclude(run, path, site);
+  return 0;
+}
+
+// Refuses to read a file that would make the run read its own output or
 // recurse without end. Returns 0 or the exit code after the message.
-int CheckInclude(const SourceState& run, const FileId& id, const std::string& path,
+int CheckInclude(SourceState& run, const FileId& id, const std::string& path,
                  const IncludeSite& site) {
   const int path_size = static_cast<int>(path.size());
   const int site_size = static_cast<int>(site.path.size());
-  if (id.SameFileAs(run.output_id)) {
-    ReportInCurrentFile(run, site.line,
-        FormatText("ERROR: \"%.*s\" is the output file; it cannot be included (\"%.*s\", line %ld)\a\a\n\n",
-                   path_size, path.data(), site_size, site.path.data(), site.line));
-    return kExitCannotOpen;
+  if (id.SameFileAs(run.output.replaced) || id.SameFileAs(run.output.written)) {
+    return RefuseOutputInclude(run, path, site);
   }
   for (const IncludeFrame& frame : run.include_chain) {
     if (id.SameFileAs(frame.id)) {
@@ -68,13 +94,12 @@ struct SourceFile {
 
 // Cleans, classifies and writes one line read from `file`.
 int ProcessLine(SourceState& run, std::string& line, const SourceFile& file, long line_number,
-                OutputFile& out) {
+                OutputWriter& out) {
   const RunOptions& options = run.options;
   size_t first = SkipWhiteSpace(line);
   if (first == line.size()) {
     if (options.RemoveBlankLines) return 0;
-    CountOutputLine(run, file.map_index, line_number);
-    out.Write("\n");
+    out.WriteSourceLine(file.map_index, line_number, "");
     return 0;
   }
   if (line[first] == ';') return 0;
@@ -84,8 +109,7 @@ int ProcessLine(SourceState& run, std::string& line, const SourceFile& file, lon
     first = SkipWhiteSpace(line);
     if (first == line.size() || line[first] == ';') return 0;
   }
-  CountOutputLine(run, file.map_index, line_number);
-  LinePlace place{file.path, file.base_name, line_number, run.OutputLineCount};
+  LinePlace place{file.path, file.base_name, line_number, out.lines() + 1};
   if (!run.substituter.ApplySubstitutions(&line, run.define_list, run.texts, place)) {
     ReportInCurrentFile(run, line_number,
                         FormatText("ERROR: %s(%ld): replacements make the line longer than %zu bytes\a\n",
@@ -96,7 +120,7 @@ int ProcessLine(SourceState& run, std::string& line, const SourceFile& file, lon
   if (options.RemoveIndents) {
     text.remove_prefix(run.substituter.changed() ? SkipWhiteSpace(text) : first);
   }
-  out.WriteLine(text);
+  out.WriteSourceLine(file.map_index, line_number, text);
   std::string report;
   if (CheckSussText(options.DieOnSussText, line_number, text, &report) == 0) return 0;
   ReportInCurrentFile(run, line_number, report,
@@ -128,26 +152,14 @@ std::vector<SourcePlace> IncludedFrom(const SourceState& run, uint32_t source) {
   return sites;
 }
 
-void CountOutputLine(SourceState& run, uint32_t file, long line) {
-  ++run.OutputLineCount;
-  if (file == kOwnLine) {
-    run.line_map.RecordOwn();
-  } else {
-    run.line_map.RecordSource(file, line);
-  }
-}
-
-int ProcessFile(SourceState& run, std::string_view name, OutputFile& out, const IncludeSite* site) {
-  // An include is looked for beside the file that holds it only when the
-  // search paths do not find it.
-  const std::string_view beside =
-      site == nullptr || run.include_chain.empty()
-          ? std::string_view()
-          : FolderOf(run.sources[run.include_chain.back().source].opened_path);
-  const std::string open_path = FindSourceFile(name, run.search_paths, beside);
+int ProcessFile(SourceState& run, const std::string& open_path, OutputWriter& out,
+                const IncludeSite* site) {
   SourceFile file;
   file.path = UpperCase(open_path);
   file.base_name = BaseName(file.path);
+  if (site != nullptr) {
+    if (int code = CheckIncludeName(run, open_path, file.path, *site)) return code;
+  }
 
   InputFile in(run.files);
   std::string error;
@@ -170,8 +182,7 @@ int ProcessFile(SourceState& run, std::string_view name, OutputFile& out, const 
   run.include_chain.push_back(IncludeFrame{in.id(), static_cast<uint32_t>(run.sources.size() - 1)});
 
   run.console.Out("Processing: " + file.path + "\n");
-  out.Write("/* @ START FILE: " + file.path + " (" + FileTimeText(run.time, in) + ") */\n");
-  CountOutputLine(run, kOwnLine, 0);
+  out.WriteFileStart(file.path, FileTimeText(run.time, in));
 
   std::string line;
   long line_number = 0;
@@ -195,9 +206,7 @@ int ProcessFile(SourceState& run, std::string_view name, OutputFile& out, const 
   }
   in.Close();
   run.include_chain.pop_back();
-  out.Write("/* @ END   FILE: " + file.path + " (processed " + std::to_string(line_number) +
-            " lines) */\n");
-  CountOutputLine(run, kOwnLine, 0);
+  out.WriteFileEnd(file.path, line_number);
   run.TotalLinesRead += line_number;
   return 0;
 }

@@ -3,7 +3,7 @@
 #ifndef MARLOVEN_SOURCE_FILE_PROCESSOR_H_
 #define MARLOVEN_SOURCE_FILE_PROCESSOR_H_
 
-#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,7 +11,7 @@
 
 namespace marloven {
 
-class OutputFile;
+class OutputWriter;
 struct SourceState;
 
 /// Where an #include was written: the including file and line.
@@ -20,17 +20,14 @@ struct IncludeSite {
   long line;
 };
 
-/// Locates `name`, writes its START FILE marker, its surviving lines (with
-/// included files in place of #include lines) and its END FILE marker to
-/// `out`. `site` is null for the main file. Returns 0, or the exit code of
-/// the condition that ends the run after its message has been written.
-int ProcessFile(SourceState& run, std::string_view name, OutputFile& out, const IncludeSite* site);
-
-/// Counts one more line written to the output and records where it came
-/// from (`file` kOwnLine for the tool's own lines).
-void CountOutputLine(SourceState& run, uint32_t file, long line);
-
-inline constexpr uint32_t kOwnLine = UINT32_MAX;
+/// Writes the START FILE marker of the source file located as
+/// `open_path`, its surviving lines (with included files in place of
+/// #include lines) and its END FILE marker to `out`. `site` is null for the
+/// main file, whose name the caller has checked; an included file's name is
+/// checked here. Returns 0, or the exit code of the condition that ends the
+/// run after its message has been written.
+int ProcessFile(SourceState& run, const std::string& open_path, OutputWriter& out,
+                const IncludeSite* site);
 
 /// Reports `message` (see Report) at line `line` of the innermost file of
 /// the include chain, with a note for each #include that led to it; with

@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/exit_codes.h"
 #include "platform/file_io.h"
+#include "source/output_writer.h"
 #include "source/source_state.h"
 #include "tests/support/scratch_dir.h"
 
@@ -30,7 +31,9 @@ class FileProcessorTest : public testing::Test {
     OutputFile out;
     std::string error;
     EXPECT_TRUE(out.Open("out.cmd", &error)) << error;
-    const int code = ProcessFile(state_, name, out, nullptr);
+    OutputWriter writer(out, state_.line_map);
+    const int code = ProcessFile(state_, name, writer, nullptr);
+    EXPECT_EQ(writer.lines(), state_.line_map.lines());
     EXPECT_TRUE(out.Close());
     return code;
   }

@@ -7,7 +7,12 @@
 namespace marloven {
 namespace {
 
-bool IsFile(const std::string& path) { return StatPath(path, nullptr) == PathKind::kOther; }
+// True when `path` names a file, or is the output's place `output` (not
+// empty), where the output stands once the run ends.
+bool IsFile(const std::string& path, const std::string& output) {
+  if (StatPath(path, nullptr) == PathKind::kOther) return true;
+  return !output.empty() && NamesTheSameEntry(path, output);
+}
 
 }  // namespace
 
@@ -31,20 +36,20 @@ std::string JoinPath(std::string_view directory, std::string_view name) {
 }
 
 std::string FindSourceFile(std::string_view name, const SearchPaths& paths,
-                           std::string_view beside) {
+                           std::string_view beside, const std::string& output) {
   std::string given(name);
   if (given.empty()) return given;
-  if (IsFile(given)) return given;
+  if (IsFile(given, output)) return given;
   if (given[0] == '/') return given;
   for (const std::string* list : {&paths.marloven, &paths.include}) {
     for (std::string_view directory : SplitPathList(*list)) {
       std::string candidate = JoinPath(directory, name);
-      if (IsFile(candidate)) return candidate;
+      if (IsFile(candidate, output)) return candidate;
     }
   }
   if (!beside.empty()) {
     std::string candidate = JoinPath(beside, name);
-    if (IsFile(candidate)) return candidate;
+    if (IsFile(candidate, output)) return candidate;
   }
   return given;
 }

@@ -27,8 +27,11 @@ std::string JoinPath(std::string_view directory, std::string_view name);
 /// existing file; else, for a relative name and a non-empty `beside` (the
 /// folder of the file that includes it), beside/name where that is an
 /// existing file; else the name unchanged. An empty name is never found.
+/// When `output` (the output's name after its links) is given, a name that
+/// leads to it counts as an existing file even before the output is there,
+/// so that an include of it is found, and refused, where it will be.
 std::string FindSourceFile(std::string_view name, const SearchPaths& paths,
-                           std::string_view beside = {});
+                           std::string_view beside = {}, const std::string& output = {});
 
 /// The folder part of `path`, up to its last "/" (kept, as in "lib/"), or
 /// an empty text when it has none.

@@ -47,6 +47,16 @@ struct SourceRecord {
   static constexpr uint32_t kNotIncluded = UINT32_MAX;  // the main file
 };
 
+/// Where the output goes, which no source may be.
+struct OutputPlace {
+  std::string target;  // the output's name after its symbolic links
+  FileId replaced;     // the file at that name when the run started, if any
+  FileId written;      // the file being written (moved to the name at the end)
+  /// Set when an include named the output: the file at the output's name
+  /// is then one the run was asked to read, and is never replaced.
+  bool named_as_source = false;
+};
+
 /// One open file of the current chain of includes.
 struct IncludeFrame {
   FileId id;
@@ -78,13 +88,12 @@ struct SourceState {
   /// Texts for the built-in symbols; OutputPath, OutputBaseName and
   /// InputPath among them are the upper-case forms shown to the user.
   BuiltinTexts texts;
-  FileId output_id;  // no include may be this file
+  OutputPlace output;
 
   DefineList define_list;
   Substituter substituter;
   size_t max_line_length;
   LineMap line_map;
-  long OutputLineCount = 0;
   long TotalLinesRead = 0;
 
   std::vector<IncludeFrame> include_chain;

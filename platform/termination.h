@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+// What happens when a signal ends the process: the one place where the
+// handlers of the terminating signals are set up. A handler removes the
+// temporary files registered here, then ends the process by the same
+// signal, as if no handler had been there.
+#ifndef MARLOVEN_PLATFORM_TERMINATION_H_
+#define MARLOVEN_PLATFORM_TERMINATION_H_
+
+namespace marloven {
+
+/// Installs the handler for the signals that end a process by default
+/// (hang-up, interrupt, quit, termination, alarm, the user signals, the CPU
+/// limit), except those this process was started with ignored (as nohup
+/// does), which stay ignored.
+void InstallTerminationHandlers();
+
+/// Registers `path` as a file to remove should a signal end the process;
+/// the text must stay unchanged until ForgetOnTermination. Returns the
+/// slot to give that, or -1 when every slot is taken (the file is then not
+/// removed).
+int RemoveOnTermination(const char* path);
+
+/// Ends the registration `slot` made (-1: nothing).
+void ForgetOnTermination(int slot);
+
+}  // namespace marloven
+
+#endif  // MARLOVEN_PLATFORM_TERMINATION_H_

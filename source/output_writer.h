@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+// The one writer of the command file's lines: the header, the four marker
+// comments and the source lines, each recorded in the line map as it is
+// written, so that the count of output lines cannot drift from the file.
+#ifndef MARLOVEN_SOURCE_OUTPUT_WRITER_H_
+#define MARLOVEN_SOURCE_OUTPUT_WRITER_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace marloven {
+
+class LineMap;
+class OutputFile;
+
+class OutputWriter {
+ public:
+  OutputWriter(OutputFile& file, LineMap& line_map) : file_(file), line_map_(line_map) {}
+
+  /// The seven-line header comment and the blank line after it.
+  void WriteHeader(std::string_view version, std::string_view built_at, std::string_view source,
+                   std::string_view destination);
+
+  /// The START FILE marker of the file shown as `path`, with its time.
+  void WriteFileStart(std::string_view path, std::string_view time);
+
+  /// The END FILE marker of `path`, with the number of its lines read.
+  void WriteFileEnd(std::string_view path, long lines_read);
+
+  /// The FILE> and FILE< markers around the file included by line `line`
+  /// of the file shown as `path`.
+  void WriteIncludeStart(std::string_view path, long line);
+  void WriteIncludeEnd(std::string_view path, long line);
+
+  /// `text` as one output line, from line `line` of line-map file `file`.
+  void WriteSourceLine(uint32_t file, long line, std::string_view text);
+
+  /// Output lines written so far.
+  long lines() const { return lines_; }
+
+ private:
+  // Writes the tool's own `text`, counting each line it ends.
+  void WriteOwn(std::string_view text);
+
+  OutputFile& file_;
+  LineMap& line_map_;
+  long lines_ = 0;
+};
+
+/// What in `name` would break a comment of the output that holds it: "/*"
+/// (opening a nested comment), "*/" (closing it early), or a line end
+/// (adding a line). Null when nothing would.
+const char* CommentBreakerIn(std::string_view name);
+
+/// `name` as shown in a message about it: a line feed or carriage return
+/// shown as "\n" or "\r", so that the message keeps its lines.
+std::string ShownName(std::string_view name);
+
+}  // namespace marloven
+
+#endif  // MARLOVEN_SOURCE_OUTPUT_WRITER_H_
