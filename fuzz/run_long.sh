@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Runs every fuzz target at once, each for SECONDS with JOBS worker
-# processes (so 3 x JOBS cores), starting from the committed corpus.
+# processes (so 4 x JOBS cores), starting from the committed corpus.
 #
 #   fuzz/run_long.sh [SECONDS [JOBS]]      default: 600 seconds, 4 jobs
 #
@@ -10,7 +10,7 @@
 #               configured with clang++ and built when it has no targets yet
 #   FUZZ_OUT    where the inputs found, the logs and any crash go
 #               (default FUZZ_BUILD/fuzz-out)
-#   FUZZ_TARGETS  the targets to run (default: all three)
+#   FUZZ_TARGETS  the targets to run (default: all four)
 #
 # Inputs that add coverage are kept under FUZZ_OUT/TARGET/corpus, not in
 # the committed corpus; copy the ones worth keeping (always every crash)
@@ -23,7 +23,7 @@ seconds=${1:-600}
 jobs=${2:-4}
 build=${FUZZ_BUILD:-build-fuzz}
 out=${FUZZ_OUT:-$build/fuzz-out}
-targets=(${FUZZ_TARGETS:-fuzz_word_scanner fuzz_line_cleanup fuzz_run})
+targets=(${FUZZ_TARGETS:-fuzz_word_scanner fuzz_line_cleanup fuzz_run fuzz_line_map})
 
 if [ ! -x "$build/fuzz/fuzz_run" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 namespace marloven {
 namespace {
@@ -33,8 +34,9 @@ bool ParseRange(std::string_view line, LineRange* range, std::string_view* file)
       !ReadNumber(&line, &range->first_source)) {
     return false;
   }
-  if (line.empty() || range->first_output < 1 || range->first_source < 1 ||
-      range->last_output < range->first_output) {
+  // A name with a carriage return left is one no map holds.
+  if (line.empty() || !FitsLineMapFile(line) || range->first_output < 1 ||
+      range->first_source < 1 || range->last_output < range->first_output) {
     return false;
   }
   *file = line;
@@ -72,8 +74,11 @@ std::string FormatLineMapFile(const LineMapTable& table, std::string_view output
   return text;
 }
 
-bool ParseLineMapFile(std::string_view text, LineMapTable* table, std::string* error) {
-  *table = LineMapTable();
+bool ParseLineMapFile(std::string_view text, LineMapTable* result, std::string* error) {
+  // Read into a table of its own, so that a refused text leaves none.
+  *result = LineMapTable();
+  LineMapTable table_read;
+  LineMapTable* table = &table_read;
   std::unordered_map<std::string, uint32_t> file_numbers;
   long line_number = 0;
   while (!text.empty()) {
@@ -110,6 +115,7 @@ bool ParseLineMapFile(std::string_view text, LineMapTable* table, std::string* e
     *error = "it is empty";
     return false;
   }
+  *result = std::move(table_read);
   return true;
 }
 

@@ -49,8 +49,8 @@ std::string FormatLineMapFile(const LineMapTable& table, std::string_view output
 
 /// Reads the text of a line-map file into *table. On a text that is not
 /// one (another first line, a line that is not a range, ranges out of
-/// order or overlapping) returns false and fills *error with what is wrong
-/// and the line number.
+/// order or overlapping) returns false, leaves *table empty and fills
+/// *error with what is wrong and the line number.
 bool ParseLineMapFile(std::string_view text, LineMapTable* table, std::string* error);
 
 }  // namespace marloven

@@ -106,6 +106,8 @@ TEST(LineMapFileTest, RefusesWhatIsNotALineMap) {
       {"ZeroSource", "# marloven line map 1\n1 2 0 a\n", "line 2"},
       {"Backwards", "# marloven line map 1\n5 4 3 a\n", "line 2"},
       {"TooBig", "# marloven line map 1\n1 2 99999999999999999999 a\n", "line 2"},
+      {"CarriageReturnInName", "# marloven line map 1\n1 2 3 a\rb\n", "line 2"},
+      {"TwoCarriageReturns", "# marloven line map 1\n1 2 3 a\r\r\n", "line 2"},
   };
   for (const Case& c : cases) {
     LineMapTable table;
@@ -123,6 +125,7 @@ TEST(LineMapFileTest, RefusesWhatIsNotALineMap) {
     std::string error;
     EXPECT_FALSE(ParseLineMapFile(c.text, &table, &error)) << c.name;
     EXPECT_EQ(error, "line 3 does not follow the range before it") << c.name;
+    EXPECT_TRUE(table.ranges.empty() && table.files.empty()) << c.name;  // no half a map
   }
 }
 
