@@ -54,11 +54,13 @@ constexpr const char* kMoreHelp =
     "\n"
     "ENVIRONMENT\n"
     "~~~~~~~~~~~\n"
-    "    MARLOVEN, INCLUDE    : directories searched for source files\n"
-    "    SOURCE_DATE_EPOCH    : the run's time, in seconds since 1970\n"
-    "    DEPENDENCIES_OUTPUT  : file to write a make rule of the sources to\n"
-    "    MARLOVEN_DIAGNOSTICS : \"gnu\" adds a FILE:LINE: line to each error\n"
-    "    MARLOVEN_LINE_MAP    : file to write the source of each output line to\n"
+    "    MARLOVEN, INCLUDE      : directories searched for source files\n"
+    "    SOURCE_DATE_EPOCH      : the run's time, in seconds since 1970\n"
+    "    DEPENDENCIES_OUTPUT    : file to write a make rule of the sources to\n"
+    "    MARLOVEN_DIAGNOSTICS   : \"gnu\" adds a FILE:LINE: line to each error\n"
+    "    MARLOVEN_LINE_MAP      : file to write the source of each output line to\n"
+    "    MARLOVEN_REXX          : the interpreter of the check, \"regina\" or \"oorexx\"\n"
+    "    MARLOVEN_CHECK_TIMEOUT : seconds the check may take (0: no limit)\n"
     "\n"
     "See 'man marloven' for more information.\n";
 
