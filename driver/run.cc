@@ -226,7 +226,13 @@ int RunSteps(RunState& run, const std::vector<std::string>& args, const RunEnvir
              Terminal& terminal) {
   int64_t start_time = CurrentTime();
   Console& console = run.console;
-  if (args.size() == 2 && args[0] == "--trace") return RunTrace(console, args[1]);
+  if (args.size() == 2 && args[0] == "--trace") {
+    // The report on standard output is the same in either form; only the
+    // tool's own errors get their editor line (a bad value counts as off).
+    Diagnostics diagnostics;
+    ParseDiagnosticsSetting(env.diagnostics, &diagnostics);
+    return RunTrace(console, diagnostics, args[1]);
+  }
   SourceState& source = run.source;
   if (args.size() == 1 && args[0] == "--version") {
     PrintVersion(console);

@@ -5,6 +5,7 @@
 #include "platform/console.h"
 #include "platform/exit_codes.h"
 #include "platform/file_io.h"
+#include "source/diagnostics.h"
 #include "source/line_map_file.h"
 #include "text/white_space.h"
 
@@ -90,24 +91,28 @@ std::string TraceReportLine(const LineMapTable& table, std::string_view line) {
   return file + ":" + std::to_string(source_line) + kind + std::string(text);
 }
 
-int RunTrace(Console& console, const std::string& map_path) {
+int RunTrace(Console& console, const Diagnostics& diagnostics, const std::string& map_path) {
   InputFile in;
   std::string error;
   std::string text;
   std::string line;
   if (!in.Open(map_path, &error)) {
-    console.ErrF("ERROR: Cannot open the line map \"%s\" (%s)\a\a\n\n", map_path.c_str(),
-                 error.c_str());
+    Report(console, diagnostics, nullptr,
+           FormatText("ERROR: Cannot open the line map \"%s\" (%s)\a\a\n\n", map_path.c_str(),
+                      error.c_str()));
     return kExitCannotOpen;
   }
   while (in.ReadLine(&line)) text += line + "\n";
   if (in.error()) {
-    console.ErrF("ERROR: Read error on the line map \"%s\"\a\a\n\n", map_path.c_str());
+    Report(console, diagnostics, nullptr,
+           FormatText("ERROR: Read error on the line map \"%s\"\a\a\n\n", map_path.c_str()));
     return kExitCannotOpen;
   }
   LineMapTable table;
   if (!ParseLineMapFile(text, &table, &error)) {
-    console.ErrF("ERROR: \"%s\" is not a line map: %s\a\a\n\n", map_path.c_str(), error.c_str());
+    Report(console, diagnostics, nullptr,
+           FormatText("ERROR: \"%s\" is not a line map: %s\a\a\n\n", map_path.c_str(),
+                      error.c_str()));
     return kExitCannotOpen;
   }
   line.clear();

@@ -12,6 +12,7 @@
 namespace marloven {
 
 class Console;
+struct Diagnostics;
 struct LineMapTable;
 
 /// The line to add after `line` of an error report, without its line end,
@@ -26,8 +27,9 @@ std::string TraceReportLine(const LineMapTable& table, std::string_view line);
 
 /// Reads line-map file `map_path`, then copies standard input to standard
 /// output through TraceReportLine. Returns 0, or kExitCannotOpen after an
-/// error message when the map cannot be read or is not a line map.
-int RunTrace(Console& console, const std::string& map_path);
+/// error message (see Report) when the map cannot be read or is not a line
+/// map.
+int RunTrace(Console& console, const Diagnostics& diagnostics, const std::string& map_path);
 
 }  // namespace marloven
 

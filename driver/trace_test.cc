@@ -6,6 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/exit_codes.h"
+#include "source/diagnostics.h"
 #include "source/line_map_file.h"
 #include "tests/support/scratch_dir.h"
 
@@ -71,7 +72,7 @@ TEST(TraceTest, CopiesTheReportAddingLinesAfterThoseThatNameOutputLines) {
       "     9 +++ call sub\n"
       "Error 41 running \"/x/out.cmd\", line 14: Bad arithmetic conversion";  // no line end
   StringConsole console(report);
-  EXPECT_EQ(RunTrace(console, "out.map"), kExitOk);
+  EXPECT_EQ(RunTrace(console, Diagnostics(), "out.map"), kExitOk);
   EXPECT_EQ(console.out(),
             "hi\n"
             "    14 +++    x = 1 + 'a'\n"
@@ -83,7 +84,7 @@ TEST(TraceTest, CopiesTheReportAddingLinesAfterThoseThatNameOutputLines) {
   EXPECT_EQ(console.err(), "");
 
   StringConsole unchanged("a\n\nb");
-  EXPECT_EQ(RunTrace(unchanged, "out.map"), kExitOk);
+  EXPECT_EQ(RunTrace(unchanged, Diagnostics(), "out.map"), kExitOk);
   EXPECT_EQ(unchanged.out(), "a\n\nb");
 }
 
@@ -105,7 +106,7 @@ TEST(TraceTest, CopiesOverlongLinesWithoutReadingThem) {
   };
   for (const Case& c : cases) {
     StringConsole console(c.input);
-    EXPECT_EQ(RunTrace(console, "out.map"), kExitOk);
+    EXPECT_EQ(RunTrace(console, Diagnostics(), "out.map"), kExitOk);
     EXPECT_TRUE(console.out() == c.output) << console.out().size() << " bytes";
   }
 }
@@ -127,7 +128,7 @@ TEST(TraceTest, RefusesAMapItCannotRead) {
   };
   for (const Case& c : cases) {
     StringConsole console("Error 41 running \"x\", line 9: Bad\n");
-    EXPECT_EQ(RunTrace(console, c.path), kExitCannotOpen) << c.path;
+    EXPECT_EQ(RunTrace(console, Diagnostics(), c.path), kExitCannotOpen) << c.path;
     EXPECT_EQ(console.err(), c.err);
     EXPECT_EQ(console.out(), "");
   }
