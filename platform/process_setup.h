@@ -2,9 +2,12 @@
 // What the process sets up at its start, before a run opens anything: the
 // standard streams and the signals that would end a run without a word.
 // Everything a run needs of the process's own state is set here, in one
-// place.
+// place, and so is the signal set-up of a forked child that runs an
+// interpreter.
 #ifndef MARLOVEN_PLATFORM_PROCESS_SETUP_H_
 #define MARLOVEN_PLATFORM_PROCESS_SETUP_H_
+
+#include <sys/types.h>
 
 #include <string>
 
@@ -26,6 +29,18 @@ void IgnoreWriteSignals();
 /// it before anything else. Returns false and fills *error when the streams
 /// cannot be made valid.
 bool SetUpProcess(std::string* error);
+
+/// In a forked child: gives every signal its default handling (keeping
+/// what the parent ignores, but never its handlers, and not ignoring the
+/// signals of a crash or SIGPIPE), so that a crash ends the child on its
+/// signal, and unblocks all signals.
+void ResetSignalsInChild();
+
+/// In a forked child: has the kernel send SIGKILL to this process when its
+/// parent ends, however it ends. Returns false when `parent` (the parent's
+/// pid, taken before the fork) has already gone, which the request cannot
+/// catch any more.
+bool DieWithParent(pid_t parent);
 
 }  // namespace marloven
 

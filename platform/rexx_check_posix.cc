@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -23,6 +22,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/process_setup.h"
 #include "platform/rexx_check.h"
 #include "platform/rexx_check_child.h"
 #include "platform/rexx_check_report.h"
@@ -88,29 +88,6 @@ std::string OoRexxHelperPath() {
   return self + MARLOVEN_OOREXX_HELPER;
 }
 
-// Gives the child default signal handling (keeping what the parent ignores,
-// but never its handlers), so that a crash ends the child on the signal, and
-// unblocks all signals.
-void ResetSignalsInChild() {
-  for (int sig = 1; sig < NSIG; ++sig) {
-    if (sig == SIGKILL || sig == SIGSTOP) continue;
-    struct sigaction current;
-    if (sigaction(sig, nullptr, &current) != 0) continue;
-    bool fault = sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL ||
-                 sig == SIGABRT || sig == SIGPIPE;
-    bool ignored = !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN;
-    if (ignored && !fault) continue;
-    struct sigaction plain;
-    std::memset(&plain, 0, sizeof plain);
-    plain.sa_handler = SIG_DFL;
-    sigemptyset(&plain.sa_mask);
-    sigaction(sig, &plain, nullptr);
-  }
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-}
-
 // Starts the ooRexx helper with the report pipe on its descriptor 3.
 // Returns only when it cannot be started.
 void ExecOoRexxHelper(const RexxCheckRequest& request, const ProgramName& name,
@@ -138,10 +115,8 @@ void ExecOoRexxHelper(const RexxCheckRequest& request, const ProgramName& name,
 [[noreturn]] void RunChild(const RexxCheckRequest& request, RexxCheckFault fault,
                            const ProgramName& name, const std::string& helper, pid_t parent,
                            int report_fd) {
-  // The child must not outlive the run, however the run ends; the parent
-  // may have gone before the request took effect.
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != parent) _exit(kCheckChildFailed);
+  // The child must not outlive the run, however the run ends.
+  if (!DieWithParent(parent)) _exit(kCheckChildFailed);
   ResetSignalsInChild();
   CheckReportWriter report(report_fd);
 
