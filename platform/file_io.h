@@ -51,8 +51,9 @@ FileStatus StatFile(const std::string& path);
 /// end (or a link cannot be read).
 bool FollowSymbolicLinks(const std::string& path, std::string* target, int* error_number);
 
-/// True when `name`, after its links, is the entry `target` (itself after
-/// its links) of the same folder, whether or not a file stands there yet.
+/// True when `name`, after its links, is the entry `target` (a name that is
+/// no symbolic link) of the same folder, whether or not a file stands there
+/// yet.
 bool NamesTheSameEntry(const std::string& name, const std::string& target);
 
 /// True when this process may write to the existing file `path`.

@@ -103,15 +103,13 @@ bool FollowSymbolicLinks(const std::string& path, std::string* target, int* erro
 }
 
 bool NamesTheSameEntry(const std::string& name, const std::string& target) {
-  std::string resolved, resolved_target;
+  std::string resolved;
   int ignored;
-  if (!FollowSymbolicLinks(name, &resolved, &ignored) ||
-      !FollowSymbolicLinks(target, &resolved_target, &ignored)) {
-    return false;
-  }
+  if (target.empty() || !FollowSymbolicLinks(name, &resolved, &ignored)) return false;
   std::string folder, base, target_folder, target_base;
   SplitPath(resolved, &folder, &base);
-  SplitPath(resolved_target, &target_folder, &target_base);
+  SplitPath(target, &target_folder, &target_base);
+  // The folders are looked at only for names that end alike.
   if (base != target_base || base.empty()) return false;
   FileStatus a = StatFile(folder.empty() ? "." : folder);
   FileStatus b = StatFile(target_folder.empty() ? "." : target_folder);

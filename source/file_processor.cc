@@ -43,10 +43,8 @@ int RefuseOutputInclude(SourceState& run, const std::string& path, const Include
 }
 
 // Refuses, before it is opened, an included file whose name cannot stand in
-// its markers, or that is the output's place (the output is written
-// elsewhere until the run ends, so no file may stand there yet).
-int CheckIncludeName(SourceState& run, const std::string& open_path, const std::string& path,
-                     const IncludeSite& site) {
+// its markers.
+int CheckIncludeName(SourceState& run, const std::string& path, const IncludeSite& site) {
   if (const char* breaker = CommentBreakerIn(path)) {
     ReportInCurrentFile(run, site.line,
         FormatText("ERROR: The name \"%s\" cannot be written into a comment of the output: it "
@@ -55,7 +53,6 @@ int CheckIncludeName(SourceState& run, const std::string& open_path, const std::
                    site.path.data(), site.line));
     return kExitCannotOpen;
   }
-  if (NamesTheSameEntry(open_path, run.output.target)) return RefuseOutputInclude(run, path, site);
   return 0;
 }
 
@@ -158,12 +155,17 @@ int ProcessFile(SourceState& run, const std::string& open_path, OutputWriter& ou
   file.path = UpperCase(open_path);
   file.base_name = BaseName(file.path);
   if (site != nullptr) {
-    if (int code = CheckIncludeName(run, open_path, file.path, *site)) return code;
+    if (int code = CheckIncludeName(run, file.path, *site)) return code;
   }
 
   InputFile in(run.files);
   std::string error;
   if (!in.Open(open_path, &error)) {
+    // The output is written elsewhere until the run ends: a name that
+    // leads to its place names it, though no file stands there yet.
+    if (site != nullptr && NamesTheSameEntry(open_path, run.output.target)) {
+      return RefuseOutputInclude(run, file.path, *site);
+    }
     ReportInCurrentFile(run, site == nullptr ? 0 : site->line,
                         FormatText("ERROR: Can open the input file \"%s\" (%s)\a\a\n\n",
                                    file.path.c_str(), error.c_str()));
