@@ -48,7 +48,9 @@ class OoRexxCheckTest : public testing::Test {
   // case has the effect the check must never have.
   void RunForReal(const std::string& program) const {
     std::string command = "'" + prefix_ + "/bin/rexx' '" + program + "' </dev/null >/dev/null 2>&1";
-    (void)std::system(command.c_str());
+    // Its exit status does not matter (a native library that is not an
+    // ooRexx package ends the program with an error); only its effect does.
+    if (std::system(command.c_str()) == -1) ADD_FAILURE() << "cannot run " << command;
   }
 
   std::string library_;
