@@ -6,12 +6,15 @@
 # compilation mode (`emacs --batch`, the first error as `next-error` finds
 # it). Build errors come from MARLOVEN_DIAGNOSTICS=gnu; a run-time error
 # from running the output under regina, piped through `marloven --trace`.
+# With "oorexx" last (run through tests/support/with_oorexx.sh), the same
+# with Open Object Rexx: its check, and the output run by its `rexx`.
 #
-#   editor_jump_test.sh MARLOVEN vim|emacs SOURCE_DIR
+#   editor_jump_test.sh MARLOVEN vim|emacs SOURCE_DIR [oorexx]
 set -u
 marloven=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 editor=$2
 src=$(cd "$3" && pwd)
+interpreter=${4:-regina}
 work=$(mktemp -d "${TMPDIR:-/tmp}/marloven-editor.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 unset MARLOVEN INCLUDE DEPENDENCIES_OUTPUT MARLOVEN_LINE_MAP
@@ -60,6 +63,11 @@ check_case() {
 
 main_including_calc() { printf 'say "main"\n#include Calc.rxs\nsay "after"\n' >main.rxs; }
 
+if [ "$interpreter" = oorexx ]; then
+  export MARLOVEN_REXX=$MARLOVEN_TEST_OOREXX_LIBRARY
+  oorexx_command=$MARLOVEN_TEST_OOREXX_PREFIX/bin/rexx
+fi
+
 # The interpreter rejects line 4 of an included file found on INCLUDE (its
 # name not in upper case, as the classic messages show it).
 check_rejection() {
@@ -68,7 +76,13 @@ check_rejection() {
   INCLUDE=lib "$marloven" main.rxs out.cmd >/dev/null 2>errors.txt
 }
 check_case check-rejection check_rejection lib/Calc.rxs:4
+if [ "$interpreter" = oorexx ]; then
+  grep -q '^Error 6 running .* line 14:  ' "$work/check-rejection/errors.txt" ||
+    fail "check-rejection: not ooRexx's report: $(cat "$work/check-rejection/errors.txt")"
+fi
 
+# The other build errors come before the check: the interpreter plays no part.
+if [ "$interpreter" = regina ]; then
 # An "&&" two includes deep stops the run.
 operator_error() {
   printf 'say 1\n#include lib/Outer.rxs\n' >main.rxs
@@ -92,22 +106,24 @@ missing_include() {
   "$marloven" main.rxs out.cmd >/dev/null 2>errors.txt
 }
 check_case missing-include missing_include main.rxs:2
+fi
 
-# A run-time error under regina in an included routine, traced back.
+# A run-time error in an included routine, traced back: the output run by
+# regina, or by ooRexx's own command.
 run_time_error() {
   printf 'say "Computing"\ncall Compute\nexit\n#include Calc.rxs\n' >main.rxs
   printf "/* the calculation */\nCompute:\n  x = 1\n  y = x + 'a'\n  return\n" >lib/Calc.rxs
   MARLOVEN_LINE_MAP=out.map INCLUDE=lib "$marloven" main.rxs out.cmd >build.log 2>&1 ||
     fail "run-time-error: the build failed: $(cat build.log)"
-  regina ./out.cmd 2>&1 >/dev/null | "$marloven" --trace out.map >errors.txt
+  ${oorexx_command:-regina} ./out.cmd 2>&1 >/dev/null | "$marloven" --trace out.map >errors.txt
 }
-if command -v regina >/dev/null; then
+if [ "$interpreter" = oorexx ] || command -v regina >/dev/null; then
   check_case run-time-error run_time_error lib/Calc.rxs:4
-  grep -qxF "lib/Calc.rxs:4: error: Error 41: Bad arithmetic conversion" "$work/run-time-error/errors.txt" ||
+  grep -qE "^lib/Calc.rxs:4: error: Error 41: Bad arithmetic conversion\.?\$" "$work/run-time-error/errors.txt" ||
     fail "run-time-error: no error line for the source: $(cat "$work/run-time-error/errors.txt")"
 else
   fail "regina is not installed (./dev installs it)"
 fi
 
-[ $status -eq 0 ] && echo "$editor goes to the source line of each error"
+[ $status -eq 0 ] && echo "$editor goes to the source line of each error ($interpreter)"
 exit $status
