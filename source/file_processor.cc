@@ -34,8 +34,10 @@ std::string FileTimeText(const TimeSource& time, const InputFile& in) {
 // Reports that the include of `path` names the output file.
 int RefuseOutputInclude(SourceState& run, const std::string& path, const IncludeSite& site) {
   ReportInCurrentFile(run, site.line,
-      FormatText("ERROR: \"%s\" is the output file; it cannot be included (\"%.*s\", line %ld)\a\a\n\n",
-                 path.c_str(), static_cast<int>(site.path.size()), site.path.data(), site.line));
+                      FormatText("ERROR: \"%s\" is the output file; it cannot be included "
+                                 "(\"%.*s\", line %ld)\a\a\n\n",
+                                 path.c_str(), static_cast<int>(site.path.size()), site.path.data(),
+                                 site.line));
   // The file at the output's name is one the run was asked to read: it
   // must never be replaced.
   run.output.named_as_source = true;
@@ -68,15 +70,19 @@ int CheckInclude(SourceState& run, const FileId& id, const std::string& path,
   for (const IncludeFrame& frame : run.include_chain) {
     if (id.SameFileAs(frame.id)) {
       ReportInCurrentFile(run, site.line,
-          FormatText("ERROR: Include cycle: \"%.*s\" is already being processed (included from \"%.*s\", line %ld)\a\a\n\n",
-                     path_size, path.data(), site_size, site.path.data(), site.line));
+                          FormatText("ERROR: Include cycle: \"%.*s\" is already being processed "
+                                     "(included from \"%.*s\", line %ld)\a\a\n\n",
+                                     path_size, path.data(), site_size, site.path.data(),
+                                     site.line));
       return kExitIncludeNesting;
     }
   }
   if (run.include_chain.size() > kMaxIncludeDepth) {
     ReportInCurrentFile(run, site.line,
-        FormatText("ERROR: Includes nested more than %zu deep at \"%.*s\" (included from \"%.*s\", line %ld)\a\a\n\n",
-                   kMaxIncludeDepth, path_size, path.data(), site_size, site.path.data(), site.line));
+                        FormatText("ERROR: Includes nested more than %zu deep at \"%.*s\" "
+                                   "(included from \"%.*s\", line %ld)\a\a\n\n",
+                                   kMaxIncludeDepth, path_size, path.data(), site_size,
+                                   site.path.data(), site.line));
     return kExitIncludeNesting;
   }
   return 0;
@@ -108,9 +114,10 @@ int ProcessLine(SourceState& run, std::string& line, const SourceFile& file, lon
   }
   LinePlace place{file.path, file.base_name, line_number, out.lines() + 1};
   if (!run.substituter.ApplySubstitutions(&line, run.define_list, run.texts, place)) {
-    ReportInCurrentFile(run, line_number,
-                        FormatText("ERROR: %s(%ld): replacements make the line longer than %zu bytes\a\n",
-                                   file.path.c_str(), line_number, run.max_line_length));
+    ReportInCurrentFile(
+        run, line_number,
+        FormatText("ERROR: %s(%ld): replacements make the line longer than %zu bytes\a\n",
+                   file.path.c_str(), line_number, run.max_line_length));
     return kExitNoMemory;
   }
   std::string_view text(line);
