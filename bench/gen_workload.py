@@ -19,8 +19,10 @@ directive lines:
 (m4 is run with -P so that its builtins are all prefixed with m4_ and no word
 of the REXX text can be taken for a builtin.)
 
-Definitions are named DEF_K00000_ ... DEF_K09999_: all names have the same
-length and a fixed prefix and suffix, so no name occurs inside another one.
+Definitions are named DEF_K00000_ ... DEF_K09999_ (--names fixed) or, with
+--names varied, HOST_USER_00000_ and the like, whose first letters run over
+the whole alphabet: all names of a workload have the same length and end in
+a number and "_", so no name occurs inside another one.
 Every use of a name in the code stands between characters that are not
 identifier characters and never inside a string, never in a remark or a
 comment and never before '(' -- so cpp's token-based replacement, m4's
@@ -31,7 +33,7 @@ markers in an output tells how many replacements were done.
 The code text does not depend on the number of definitions: the same seed
 gives the same lines, and each "use slot" holds a name DEF_Knnnnn_ when there
 are definitions, or a plain variable VAR_Knnnnn_ of the same length when
-there are none.  Slots are given to the names round-robin over a fixed
+there are none (with varied names: HOST_USER_nnnnn_ and host_user_nnnnn_).  Slots are given to the names round-robin over a fixed
 shuffled order, so every name is used about slots/N times.
 
 rxs/ also holds main_early_error.rxs: the same main file with one line of
@@ -50,7 +52,30 @@ import os
 import random
 import sys
 
-GENERATOR_VERSION = 1
+GENERATOR_VERSION = 2
+
+# The parts of varied names: first words with every first letter, second
+# words; all four letters long, so that every name has the same length.
+FIRST_WORDS = ("ABLE", "BASE", "CASH", "DATA", "EDGE", "FILE", "GRID", "HOST", "ITEM",
+               "JOIN", "KEYS", "LINK", "MODE", "NODE", "OPEN", "PATH", "QUAD", "RATE",
+               "SIZE", "TEXT", "UNIT", "VIEW", "WORK", "XREF", "YEAR", "ZONE")
+SECOND_WORDS = ("USER", "LIST", "PORT", "NAME", "TYPE", "FLAG", "MASK", "SLOT",
+                "BYTE", "WORD", "CODE", "STEP", "HEAD", "TAIL", "LEFT", "MARK")
+
+
+def define_name(style, k, width):
+    """The name of definition k."""
+    if style == "varied":
+        return (f"{FIRST_WORDS[k % len(FIRST_WORDS)]}_"
+                f"{SECOND_WORDS[(k // len(FIRST_WORDS)) % len(SECOND_WORDS)]}_{k:0{width}d}_")
+    return f"DEF_K{k:0{width}d}_"
+
+
+def plain_name(style, k, width):
+    """The plain variable in use slot k when there are no definitions."""
+    if style == "varied":
+        return define_name(style, k, width).lower()
+    return f"VAR_K{k:0{width}d}_"
 
 # A line that is no valid REXX (an unclosed parenthesis), for the variant of
 # the main file whose syntax check fails at its first lines.
@@ -245,12 +270,13 @@ def build(args):
     order = list(range(n_defs))
     random.Random(args.seed * 7919 + 17).shuffle(order)
 
+    style = args.names
     if n_defs:
         def slot_text(k):
-            return f"DEF_K{order[k % n_defs]:0{width}d}_"
+            return define_name(style, order[k % n_defs], width)
     else:
         def slot_text(k):
-            return f"VAR_K{k % (10 ** width):0{width}d}_"
+            return plain_name(style, k % (10 ** width), width)
 
     rng = random.Random(args.seed)
     gen = CodeGen(rng, slot_text)
@@ -351,7 +377,7 @@ def file_name(variant, name):
     return EXT[variant]["main"] if name == "main" else name + EXT[variant]["other"]
 
 
-def render(variant, w, values, width, include_counter):
+def render(variant, w, values, width, include_counter, style):
     lines = []
     if variant == "m4" and w.name == "main":
         lines.append("m4_changecom()m4_dnl")
@@ -374,7 +400,7 @@ def render(variant, w, values, width, include_counter):
             else:
                 lines.append(f"m4_include(`{fn}')m4_dnl")
         else:
-            name = f"DEF_K{arg:0{width}d}_"
+            name = define_name(style, arg, width)
             if variant == "m4":
                 lines.append(f"m4_define(`{name}', `{values[arg]}')m4_dnl")
             else:
@@ -392,6 +418,9 @@ def main(argv=None):
                     help="number of #define lines (default 1000)")
     ap.add_argument("--seed", type=int, default=1, help="random seed (default 1)")
     ap.add_argument("--parts", type=int, default=8, help="part files in main (default 8)")
+    ap.add_argument("--names", choices=("fixed", "varied"), default="fixed",
+                    help="DEF_Knnnnn_ names (fixed, the default) or names of varied "
+                         "first letters such as HOST_USER_nnnnn_ (varied)")
     ap.add_argument("--force", action="store_true",
                     help="regenerate even if a matching workload is there")
     args = ap.parse_args(argv)
@@ -401,7 +430,8 @@ def main(argv=None):
     with open(__file__, "rb") as f:
         gen_hash = hashlib.sha256(f.read()).hexdigest()[:16]
     params = {"lines": args.lines, "defines": args.defines, "seed": args.seed,
-              "parts": args.parts, "version": GENERATOR_VERSION, "generator": gen_hash}
+              "parts": args.parts, "names": args.names, "version": GENERATOR_VERSION,
+              "generator": gen_hash}
 
     manifest_path = os.path.join(args.outdir, "manifest.json")
     if not args.force and os.path.exists(manifest_path):
@@ -425,7 +455,7 @@ def main(argv=None):
         total_bytes = 0
         total_lines = 0
         for name in _walk("main", children):
-            text = render(variant, files[name], values, width, counter)
+            text = render(variant, files[name], values, width, counter, args.names)
             fn = file_name(variant, name)
             data = text.encode("ascii")
             with open(os.path.join(vdir, fn), "wb") as f:
@@ -441,7 +471,7 @@ def main(argv=None):
             # The same program with a REXX syntax error right after the
             # definitions: marloven writes the whole output all the same,
             # but the interpreter's check stops at once.
-            text = render(variant, files["main"], values, width, [0])
+            text = render(variant, files["main"], values, width, [0], args.names)
             head, sep, tail = text.partition('#include "defs.rxh"\n')
             assert sep, "main has no definitions include"
             with open(os.path.join(vdir, EARLY_ERROR_MAIN), "w") as f:

@@ -5,6 +5,7 @@
     report.py check MANIFEST KIND OUTPUT [--name NAME] [--extra-code-lines K]
     report.py compare KIND:OUTPUT KIND:OUTPUT [...]
     report.py table [--runs K] [--title TEXT] DIR [DIR ...]
+    report.py adversarial [--runs K] [--title TEXT] MANIFEST TIMES
 
 check: counts in OUTPUT (written by the tool of KIND: marloven, cpp or m4)
 the value markers ZQnnnnn, the names DEF_Knnnnn_ still left, the plain
@@ -17,7 +18,10 @@ comments, ';' lines, blank lines and white space runs dropped; marloven's
 header skipped) and warns where one differs from the first.
 
 table: reads DIR/manifest.json and DIR/times.json of every round (one DIR
-per number of definitions) and prints the tables in markdown.
+per number of definitions and name style) and prints the tables in markdown.
+
+adversarial: reads the manifest of gen_adversarial.py and the times of its
+inputs at scales 1 and 2 and prints their table in markdown.
 """
 
 import argparse
@@ -27,8 +31,9 @@ import re
 import sys
 
 MARKER = re.compile(rb"ZQ\d+")
-NAME = re.compile(rb"DEF_K\d+_")
-PLAIN = re.compile(rb"VAR_K\d+_")
+# The definition names and the plain variables of each name style.
+NAME = {"fixed": re.compile(rb"DEF_K\d+_"), "varied": re.compile(rb"[A-Z]{4}_[A-Z]{4}_\d+_")}
+PLAIN = {"fixed": re.compile(rb"VAR_K\d+_"), "varied": re.compile(rb"[a-z]{4}_[a-z]{4}_\d+_")}
 FULL_COMMENT = re.compile(rb"^/\*.*\*/$")
 
 # The header marloven writes before the first line of the program.
@@ -59,7 +64,9 @@ def count_code_lines(data, kind):
 
 def cmd_check(args):
     with open(args.manifest) as f:
-        expected = json.load(f)["expected"]
+        manifest = json.load(f)
+    expected = manifest["expected"]
+    style = manifest["params"].get("names", "fixed")
     label = args.name or args.kind
     try:
         with open(args.output, "rb") as f:
@@ -69,8 +76,8 @@ def cmd_check(args):
         return 0
     got = {
         "markers": len(MARKER.findall(data)),
-        "names left": len(NAME.findall(data)),
-        "plain vars": len(PLAIN.findall(data)),
+        "names left": len(NAME[style].findall(data)),
+        "plain vars": len(PLAIN[style].findall(data)),
         "code lines": count_code_lines(data, args.kind),
     }
     want = {
@@ -161,6 +168,10 @@ def ratio(a, b):
     return a / b
 
 
+def style_of(manifest):
+    return manifest["params"].get("names", "fixed")
+
+
 def cmd_table(args):
     rounds = []
     for d in args.dirs:
@@ -169,13 +180,22 @@ def cmd_table(args):
         with open(os.path.join(d, "times.json")) as f:
             times = json.load(f)
         rounds.append((manifest, times))
-    rounds.sort(key=lambda r: r[0]["params"]["defines"])
+    rounds.sort(key=lambda r: (style_of(r[0]) != "fixed", r[0]["params"]["defines"]))
     present = [t for t in TOOLS if any(t[0] in r[1] for r in rounds)]
+    styles = []
+    for m, _ in rounds:
+        if style_of(m) not in styles:
+            styles.append(style_of(m))
 
     def med(times, tool):
         r = times.get(tool)
         return r["median_s"] if r else None
 
+    def key_cells(manifest):
+        n = str(manifest["params"]["defines"])
+        return [n, style_of(manifest)] if len(styles) > 1 else [n]
+
+    key_head = ["N defines", "names"] if len(styles) > 1 else ["N defines"]
     out = []
     w = out.append
     if args.title:
@@ -184,17 +204,18 @@ def cmd_table(args):
     p0 = rounds[0][0]["params"]
     v0 = rounds[0][0]["variants"]["rxs"]
     w(f"Workload: about {p0['lines']:,} lines in "
-      f"{len(v0['files'])} files (seed {p0['seed']}); "
-      f"median (and fastest) wall time of {args.runs or '?'} interleaved runs per tool, "
+      f"{len(v0['files'])} files (seed {p0['seed']}); names "
+      + " and ".join({"fixed": "DEF_Knnnnn_", "varied": "of varied first letters "
+                      "(HOST_USER_nnnnn_)"}[s] for s in styles)
+      + f"; median (and fastest) wall time of {args.runs or '?'} interleaved runs per tool, "
       f"in seconds.")
     w("")
-    head = ["N defines", "lines", "MB"] + [label for _, label in present]
+    head = key_head + ["lines", "MB"] + [label for _, label in present]
     w("| " + " | ".join(head) + " |")
     w("|" + "|".join(["---:"] * len(head)) + "|")
     for manifest, times in rounds:
         v = manifest["variants"]["rxs"]
-        row = [str(manifest["params"]["defines"]), f"{v['lines']:,}",
-               f"{v['bytes'] / 1e6:.1f}"]
+        row = key_cells(manifest) + [f"{v['lines']:,}", f"{v['bytes'] / 1e6:.1f}"]
         for tool, _ in present:
             r = times.get(tool)
             row.append(f"{fmt_s(r['median_s'])} ({fmt_s(r['min_s'])})" if r else "n/a")
@@ -204,10 +225,10 @@ def cmd_table(args):
     base = {}
     for manifest, times in rounds:
         if manifest["params"]["defines"] == 0:
-            base = {t: med(times, t) for t in ("marloven", "marloven-early")}
+            base[style_of(manifest)] = {t: med(times, t) for t in ("marloven", "marloven-early")}
     mls = [t for t in ("marloven", "marloven-early") if t in dict(present)]
     if mls:
-        head = ["N defines"]
+        head = list(key_head)
         for t in mls:
             tag = "" if t == "marloven" else " (check fails at top)"
             head += [f"marloven{tag} / cpp-trad", f"marloven{tag} / cat",
@@ -215,23 +236,23 @@ def cmd_table(args):
         w("| " + " | ".join(head) + " |")
         w("|" + "|".join(["---:"] * len(head)) + "|")
         for manifest, times in rounds:
-            row = [str(manifest["params"]["defines"])]
+            row = key_cells(manifest)
             for t in mls:
                 m = med(times, t)
                 row += [fmt_ratio(ratio(m, med(times, "cpp-trad"))),
                         fmt_ratio(ratio(m, med(times, "cat"))),
-                        fmt_ratio(ratio(m, base.get(t)))]
+                        fmt_ratio(ratio(m, base.get(style_of(manifest), {}).get(t)))]
             w("| " + " | ".join(row) + " |")
         w("")
 
-    head = ["N defines"] + [label for _, label in present]
+    head = key_head + [label for _, label in present]
     sources = sorted({r.get("rss_from", "?") for _, t in rounds for r in t.values()})
     w(f"Peak RSS (MiB; measured with {', '.join(sources)}):")
     w("")
     w("| " + " | ".join(head) + " |")
     w("|" + "|".join(["---:"] * len(head)) + "|")
     for manifest, times in rounds:
-        row = [str(manifest["params"]["defines"])]
+        row = key_cells(manifest)
         for tool, _ in present:
             r = times.get(tool)
             row.append(f"{r['max_rss_kb'] / 1024:.1f}" if r else "n/a")
@@ -243,7 +264,7 @@ def cmd_table(args):
         for tool, label in present:
             r = times.get(tool)
             if r and (r["exit_codes"] != [0] or r.get("errors")):
-                codes.append(f"N={manifest['params']['defines']} {label}: exit "
+                codes.append(f"N={' '.join(key_cells(manifest))} {label}: exit "
                              f"{','.join(map(str, r['exit_codes']))}"
                              + (f" ({'; '.join(r['errors'])})" if r.get("errors") else ""))
     if codes:
@@ -254,29 +275,97 @@ def cmd_table(args):
             w(f"- {c}")
         w("")
 
-    w("Targets (figures from the table above; not asserted):")
+    w("Targets for the preprocessing (the 'check fails at top' column; figures from the "
+      "tables above; not asserted):")
     w("")
 
     def verdict(ok):
         return "n/a" if ok is None else ("met" if ok else "NOT met")
 
-    by_n = {m["params"]["defines"]: t for m, t in rounds}
-    ml0 = med(by_n[0], "marloven") if 0 in by_n else None
-    mlmax_n = 10000 if 10000 in by_n else max(by_n)
-    mlmax = med(by_n[mlmax_n], "marloven")
-    r = ratio(mlmax, ml0)
-    w(f"- marloven at N={mlmax_n} at most 1.5x marloven at N=0: "
-      f"{fmt_x(r)}, {verdict(None if r is None else r <= 1.5)}")
-    rs = [(n, ratio(med(t, "marloven"), med(t, "cpp-trad"))) for n, t in sorted(by_n.items())]
-    known = [x for _, x in rs if x is not None]
-    ok = None if not known or len(known) < len(rs) else all(x < 1 for x in known)
-    w(f"- marloven faster than cpp -P -traditional-cpp at every N: "
-      + ", ".join(f"N={n} {fmt_x(x)}" for n, x in rs) + f"; {verdict(ok)}")
-    r = ratio(ml0, med(by_n[0], "cat")) if 0 in by_n else None
-    w(f"- marloven at N=0 at most 10x cat: {fmt_x(r)}, "
-      f"{verdict(None if r is None else r <= 10)}")
+    early = "marloven-early"
+    for style in styles:
+        by_n = {m["params"]["defines"]: t for m, t in rounds if style_of(m) == style}
+        if 0 not in by_n:
+            continue
+        top = 10000 if 10000 in by_n else max(by_n)
+        if style == styles[0]:
+            r = ratio(med(by_n[0], early), med(by_n[0], "cat"))
+            w(f"- N=0 at most 3.5x cat: {fmt_x(r)}, {verdict(None if r is None else r <= 3.5)}")
+        if style == "varied":
+            r = ratio(med(by_n[top], early), med(by_n[top], "cat"))
+            w(f"- N={top} with varied names at most 4.5x cat: {fmt_x(r)}, "
+              f"{verdict(None if r is None else r <= 4.5)}")
+        r = ratio(med(by_n[top], early), med(by_n[0], early))
+        w(f"- {style} names: N={top} at most 1.25x N=0: {fmt_x(r)}, "
+          f"{verdict(None if r is None else r <= 1.25)}")
     print("\n".join(out))
     return 0
+
+
+def cmd_adversarial(args):
+    """The adversarial inputs: time against cpp -P -traditional-cpp or against
+    plain text of the same size, and the growth from scale 1 to scale 2."""
+    with open(args.times) as f:
+        times = json.load(f)
+    with open(args.manifest) as f:
+        cases = json.load(f)["cases"]
+
+    def med(tool):
+        r = times.get(tool)
+        return r["median_s"] if r else None
+
+    out = []
+    w = out.append
+    if args.title:
+        w(f"### {args.title}")
+        w("")
+    w(f"Median (and fastest) wall time of {args.runs or '?'} interleaved runs, in seconds; "
+      "marloven's check stops at the first line, so the column is the preprocessing. "
+      "Scale 2 doubles the input.")
+    w("")
+    w("| input | MB | marloven | cpp -P -traditional-cpp | same size of plain text "
+      "| marloven / reference | scale 2 / scale 1 | target |")
+    w("|---|---:|---:|---:|---:|---:|---:|---|")
+    verdicts = []
+    for case in cases:
+        name = case["name"]
+        cells = {}
+        for scale in ("1", "2"):
+            r = times.get(f"{name}-s{scale}-marloven")
+            cells[scale] = r["median_s"] if r else None
+        r1 = times.get(f"{name}-s1-marloven")
+        cpp = times.get(f"{name}-s1-cpp-trad")
+        plain = times.get(f"{name}-s1-plain")
+        ref_tool = case["reference"]
+        ref = med(f"{name}-s1-{ref_tool}")
+        rel = ratio(cells["1"], ref)
+        growth = ratio(cells["2"], cells["1"])
+        ok = None if rel is None or growth is None else (rel <= 2 and growth <= 2.2)
+        verdicts.append((name, ok))
+        w(f"| {case['title']} | {case['mb']:.1f} | "
+          f"{fmt_s(r1['median_s']) + ' (' + fmt_s(r1['min_s']) + ')' if r1 else 'n/a'} | "
+          f"{fmt_s(cpp['median_s']) + ' (' + fmt_s(cpp['min_s']) + ')' if cpp else 'n/a'} | "
+          f"{fmt_s(plain['median_s']) + ' (' + fmt_s(plain['min_s']) + ')' if plain else '-'} | "
+          f"{fmt_x(rel)} ({'cpp' if ref_tool == 'cpp-trad' else 'plain text'}) | "
+          f"{fmt_x(growth)} | {verdict_text(ok)} |")
+    w("")
+    w("Target: at most 2x the reference (cpp, or plain text of the same size where the "
+      "row says so), and at most 2.2x the time when the input doubles.")
+    bad = [n for n, ok in verdicts if ok is False]
+    w("")
+    w("All targets met." if not bad and all(ok for _, ok in verdicts)
+      else f"Not met: {', '.join(bad) or 'n/a'}.")
+    codes = [f"{k}: exit {','.join(map(str, r['exit_codes']))}" for k, r in times.items()
+             if "marloven" not in k and r["exit_codes"] != [0]]
+    if codes:
+        w("")
+        w("Unexpected exit codes: " + "; ".join(codes))
+    print("\n".join(out))
+    return 0
+
+
+def verdict_text(ok):
+    return "n/a" if ok is None else ("met" if ok else "NOT met")
 
 
 def main(argv=None):
@@ -295,8 +384,14 @@ def main(argv=None):
     t.add_argument("dirs", nargs="+")
     t.add_argument("--runs", type=int)
     t.add_argument("--title")
+    a = sub.add_parser("adversarial", help="print the report of the adversarial set")
+    a.add_argument("manifest")
+    a.add_argument("times")
+    a.add_argument("--runs", type=int)
+    a.add_argument("--title")
     args = ap.parse_args(argv)
-    return {"check": cmd_check, "compare": cmd_compare, "table": cmd_table}[args.cmd](args)
+    return {"check": cmd_check, "compare": cmd_compare, "table": cmd_table,
+            "adversarial": cmd_adversarial}[args.cmd](args)
 
 
 if __name__ == "__main__":

@@ -18,8 +18,13 @@
 #   --marloven-option O pass option O to marloven (repeatable)
 #   --no-early          do not time marloven on the input whose REXX check
 #                       fails at the top
+#   --names "S ..."     name styles: fixed (DEF_Knnnnn_), varied (first
+#                       letters over the alphabet); default "fixed varied"
 #   --keep-outputs      keep the tools' outputs (about 150 MB per N) after
 #                       the checks; by default only the small files stay
+#   --adversarial       time the adversarial inputs instead (gen_adversarial.py:
+#                       about 2 GB in the work directory), at scales 1 and 2,
+#                       beside cpp -P -traditional-cpp or plain text
 #
 # Nothing here asserts a time: the targets are printed next to the figures.
 set -euo pipefail
@@ -32,6 +37,8 @@ runs=5
 warmup=1
 lines=1000000
 defines="0 100 1000 10000"
+names="fixed varied"
+adversarial=0
 seed=1
 workdir="${TMPDIR:-/tmp}/marloven-bench-$(id -u)"
 output=""
@@ -54,6 +61,8 @@ while [ $# -gt 0 ]; do
     --marloven-option) ml_opts+=("${2:?}"); shift 2 ;;
     --no-early) early=0; shift ;;
     --keep-outputs) keep=1; shift ;;
+    --names) names=${2:?}; shift 2 ;;
+    --adversarial) adversarial=1; shift ;;
     -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     -*) die "unknown option $1 (see --help)" ;;
     *)
@@ -84,13 +93,69 @@ export SOURCE_DATE_EPOCH=0
 unset MARLOVEN INCLUDE DEPENDENCIES_OUTPUT || true
 
 quote_args() { local a out=""; for a in "$@"; do out+=" $(printf '%q' "$a")"; done; printf '%s' "$out"; }
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -n 1 || true)
+title="marloven benchmark, $(date -u +%Y-%m-%d), nproc $(nproc 2>/dev/null || echo '?')${cpu:+, $cpu}"
+
+if [ $adversarial -eq 1 ]; then
+  [ $have_marloven -eq 1 ] || die "the adversarial set needs a marloven binary"
+  adv="$workdir/adversarial"
+  out="$workdir/adversarial-out"
+  echo "== adversarial inputs in $adv" >&2
+  python3 "$here/gen_adversarial.py" "$adv"
+  rm -rf "$out"
+  mkdir -p "$out"
+  mapfile -t cases < <(python3 -c 'import json,sys
+for c in json.load(open(sys.argv[1]))["cases"]: print(c["name"], int(c["plain"]))' "$adv/manifest.json")
+  cmds=()
+  for line in "${cases[@]}"; do
+    read -r name plain <<<"$line"
+    for scale in 1 2; do
+      d="$adv/s$scale/$name"
+      tag="$name-s$scale"
+      cmds+=(--cmd "$tag-marloven" "$d/rxs"
+        "$(quote_args "$marloven" main.rxs "$out/$tag.cmd" "${ml_opts[@]+"${ml_opts[@]}"}") >$(printf %q "$out/$tag.stdout") 2>$(printf %q "$out/$tag.stderr")")
+      [ "$scale" = 1 ] || continue
+      if have cpp; then
+        cmds+=(--cmd "$tag-cpp-trad" "$d/cpp"
+          "cpp -P -traditional-cpp main.c -o $(printf %q "$out/$tag-cpp.out") 2>$(printf %q "$out/$tag-cpp.stderr")")
+      fi
+      if [ "$plain" = 1 ]; then
+        cmds+=(--cmd "$tag-plain" "$d/plain"
+          "$(quote_args "$marloven" main.rxs "$out/$tag-plain.cmd") >$(printf %q "$out/$tag-plain.stdout") 2>$(printf %q "$out/$tag-plain.stderr")")
+      fi
+    done
+  done
+  python3 "$here/timeit.py" --runs "$runs" --warmup "$warmup" --json "$out/times.json" "${cmds[@]}" >&2
+  # Every value must have been put in: count the markers of the last run.
+  python3 - "$adv/manifest.json" "$out" >&2 <<'PY'
+import json, os, sys
+cases = json.load(open(sys.argv[1]))["cases"]
+for case in cases:
+    for scale, want in case["markers"].items():
+        path = os.path.join(sys.argv[2], f"{case['name']}-s{scale}.cmd")
+        got = open(path, "rb").read().count(b"ZQ") if os.path.exists(path) else None
+        print(("ok" if got == want else "WARNING") + f": {case['name']} scale {scale}: "
+              f"{got} values substituted, {want} expected")
+PY
+  [ $keep -eq 1 ] || rm -f "$out"/*.out "$out"/*.cmd
+  report=$(python3 "$here/report.py" adversarial --runs "$runs" --title "$title, adversarial inputs" \
+    "$adv/manifest.json" "$out/times.json")
+  {
+    echo
+    echo "$report"
+    echo
+    echo "Tools: $( (cpp --version 2>/dev/null || echo 'no cpp') | head -n 1)"
+  } | tee ${output:+"$output"}
+  exit 0
+fi
 
 round_dirs=()
+for style in $names; do
 for n in $defines; do
-  work="$workdir/work-l$lines-s$seed-n$n"
-  out="$workdir/out-n$n"
-  echo "== N=$n definitions: workload in $work" >&2
-  python3 "$here/gen_workload.py" "$work" --lines "$lines" --defines "$n" --seed "$seed"
+  work="$workdir/work-l$lines-s$seed-n$n-$style"
+  out="$workdir/out-n$n-$style"
+  echo "== N=$n definitions, $style names: workload in $work" >&2
+  python3 "$here/gen_workload.py" "$work" --lines "$lines" --defines "$n" --seed "$seed" --names "$style"
   rm -rf "$out"
   mkdir -p "$out"
   cp "$work/manifest.json" "$out/manifest.json"
@@ -151,9 +216,7 @@ for f in json.load(open(sys.argv[1]))["variants"]["rxs"]["files"]: print(f)' "$w
   [ $keep -eq 1 ] || rm -f "$out"/*.out "$out"/*.cmd
   round_dirs+=("$out")
 done
-
-cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -n 1 || true)
-title="marloven benchmark, $(date -u +%Y-%m-%d), nproc $(nproc 2>/dev/null || echo '?')${cpu:+, $cpu}"
+done
 report=$(python3 "$here/report.py" table --runs "$runs" --title "$title" "${round_dirs[@]}")
 {
   echo
