@@ -88,6 +88,18 @@ void DefineList::RetireDefine(std::string_view name) {
 }
 
 void DefineList::NoteName(std::string_view name) {
+  const auto first = static_cast<unsigned char>(name[0]);
+  if (!first_bytes_[first]) {
+    first_bytes_[first] = true;
+    ++first_bytes_version_;
+  }
+  if (name.size() == 1) {
+    if (!one_byte_names_) ++first_bytes_version_;
+    one_byte_names_ = true;
+  } else if (const auto second = static_cast<unsigned char>(name[1]); !second_bytes_[second]) {
+    second_bytes_[second] = true;
+    ++first_bytes_version_;
+  }
   for (size_t i = 1; i < name.size(); ++i) {
     const auto before = static_cast<unsigned char>(name[i - 1]);
     const auto byte = static_cast<unsigned char>(name[i]);
@@ -125,7 +137,7 @@ void DefineList::CollectOccurring(std::string_view text, size_t from, size_t to,
   if (to > text.size()) to = text.size();
   if (from >= to) return;
   const size_t end = std::min(text.size(), to + std::max<size_t>(automaton_.longest(), 1) - 1);
-  automaton_.Scan(text.data(), from, end, to, [after, found](size_t, DefineEntry* entry) {
+  automaton_.Scan(text.data(), from, end, to, [after, found](size_t, size_t, DefineEntry* entry) {
     if (entry->order > after) found->push_back(entry);
     return true;
   });
@@ -139,9 +151,12 @@ MatchLayout DefineList::FindMatches(std::string_view text, std::vector<NameMatch
   size_t covered = 0;  // the end of the occurrences so far
   const bool disjoint =
       automaton_.Scan(text.data(), 0, text.size(), text.size(),
-                      [found, &covered](size_t start, DefineEntry* entry) {
+                      [found, &covered](size_t start, size_t end, DefineEntry* entry) {
                         if (start < covered) return false;
-                        covered = start + entry->name_length;
+                        covered = end;
+                        // The entry is read soon after, when the line is
+                        // rewritten.
+                        __builtin_prefetch(entry);
                         found->push_back({start, entry});
                         return true;
                       });

@@ -131,6 +131,15 @@ class DefineList {
 
   bool has_active() const { return active_count_ > 0; }
 
+  /// first_bytes()[b] is true when some active name may begin with byte b,
+  /// second_bytes()[b] when b may be the second byte of one, or every byte
+  /// when a name may be one byte long (one_byte_names()).
+  /// first_bytes_version() changes whenever these change.
+  const std::array<bool, 256>& first_bytes() const { return first_bytes_; }
+  const std::array<bool, 256>& second_bytes() const { return second_bytes_; }
+  bool one_byte_names() const { return one_byte_names_; }
+  uint64_t first_bytes_version() const { return first_bytes_version_; }
+
   /// How often the automaton was built.
   long automaton_builds() const { return automaton_builds_; }
 
@@ -161,6 +170,11 @@ class DefineList {
   // (a << 8 | b) of inner_pairs_: some name holds a followed by b. Both are
   // cleared only when the automaton is built.
   std::array<bool, 256> inner_bytes_{};
+  // Never cleared, so that they change rarely.
+  std::array<bool, 256> first_bytes_{};
+  std::array<bool, 256> second_bytes_{};
+  bool one_byte_names_ = false;
+  uint64_t first_bytes_version_ = 1;
   std::array<uint64_t, 1024> inner_pairs_{};
   std::vector<DefineEntry*> build_entries_;
   std::vector<NameMatch> recent_matches_;

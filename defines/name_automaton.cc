@@ -10,13 +10,19 @@ namespace marloven {
 
 void NameAutomaton::Build(const std::vector<DefineEntry*>& entries) {
   nodes_.clear();
+  terminals_.clear();
+  depths_.clear();
   edge_bytes_.clear();
   edge_targets_.clear();
   tables_.clear();
   root_.fill(kRoot);
+  single_.fill(false);
+  pairs_.fill(0);
   longest_ = 0;
   sole_first_ = -1;
   nodes_.emplace_back();
+  terminals_.push_back(nullptr);
+  depths_.push_back(0);
   if (entries.empty()) return;
 
   // The trie, from the names in byte order: each name shares with the one
@@ -39,13 +45,21 @@ void NameAutomaton::Build(const std::vector<DefineEntry*>& entries) {
     for (size_t d = common; d < name.size(); ++d) {
       const auto child = static_cast<uint32_t>(nodes_.size());
       nodes_.emplace_back();
-      nodes_.back().depth = static_cast<uint32_t>(d + 1);
+      terminals_.push_back(nullptr);
+      depths_.push_back(static_cast<uint32_t>(d + 1));
       parent.push_back(path.back());
       byte_in.push_back(static_cast<unsigned char>(name[d]));
       path.push_back(child);
     }
-    nodes_[path.back()].terminal = entry;
+    terminals_[path.back()] = entry;
     longest_ = std::max(longest_, name.size());
+    const auto first = static_cast<unsigned char>(name[0]);
+    if (name.size() == 1) {
+      single_[first] = true;
+    } else {
+      const size_t pair = (size_t{first} << 8) | static_cast<unsigned char>(name[1]);
+      pairs_[pair >> 6] |= uint64_t{1} << (pair & 63);
+    }
     previous = name;
   }
 
@@ -66,34 +80,41 @@ void NameAutomaton::Build(const std::vector<DefineEntry*>& entries) {
     edge_bytes_[at] = byte_in[v];
     edge_targets_[at] = static_cast<uint32_t>(v);
   }
-  for (size_t v = 0; v < count; ++v) {
-    Node& n = nodes_[v];
-    if (v == kRoot || n.edge_count <= kListedChildren) continue;
-    const auto table = static_cast<uint32_t>(tables_.size());
-    tables_.resize(tables_.size() + 256, kRoot);
-    for (uint32_t i = 0; i < n.edge_count; ++i) {
-      tables_[table + edge_bytes_[n.edges + i]] = edge_targets_[n.edges + i];
-    }
-    n.edges = table;
-  }
   const Node& root = nodes_[kRoot];
   for (uint32_t i = 0; i < root.edge_count; ++i) {
     root_[edge_bytes_[root.edges + i]] = edge_targets_[root.edges + i];
   }
   if (root.edge_count == 1) sole_first_ = edge_bytes_[root.edges];
-
-  // Fail and output links, breadth first, so that every node nearer the
-  // root is done before its suffixes are needed.
   std::vector<uint32_t> queue;
   queue.reserve(count);
   for (uint32_t i = 0; i < root.edge_count; ++i) queue.push_back(edge_targets_[root.edges + i]);
+  // A sole child is kept in its node; many children get a table.
+  for (size_t v = 1; v < count; ++v) {
+    Node& n = nodes_[v];
+    if (n.edge_count == 1) {
+      n.sole_byte = edge_bytes_[n.edges];
+      n.edges = edge_targets_[n.edges];
+    } else if (n.edge_count > kListedChildren) {
+      const auto table = static_cast<uint32_t>(tables_.size());
+      tables_.resize(tables_.size() + 256, kRoot);
+      for (uint32_t i = 0; i < n.edge_count; ++i) {
+        tables_[table + edge_bytes_[n.edges + i]] = edge_targets_[n.edges + i];
+      }
+      n.edges = table;
+    }
+  }
+
+  // Fail and output links, breadth first, so that every node nearer the
+  // root is done before its suffixes are needed.
   for (size_t head = 0; head < queue.size(); ++head) {
     const uint32_t v = queue[head];
     Node& n = nodes_[v];
     if (parent[v] != kRoot) n.fail = Step(nodes_[parent[v]].fail, byte_in[v]);
-    n.output = n.terminal != nullptr ? v : nodes_[n.fail].output;
+    n.output = terminals_[v] != nullptr ? v : nodes_[n.fail].output;
     const Node& done = nodes_[v];
-    if (done.edge_count > kListedChildren) {
+    if (done.edge_count == 1) {
+      queue.push_back(done.edges);
+    } else if (done.edge_count > kListedChildren) {
       for (size_t b = 0; b < 256; ++b) {
         if (tables_[done.edges + b] != kRoot) queue.push_back(tables_[done.edges + b]);
       }
@@ -111,7 +132,7 @@ void NameAutomaton::Remove(std::string_view name) {
                          : Child(node, static_cast<unsigned char>(c));
     if (node == kRoot) return;
   }
-  nodes_[node].terminal = nullptr;
+  terminals_[node] = nullptr;
 }
 
 void NameAutomaton::Probe(std::string_view text, bool* holds_name, bool* open_end) const {
@@ -123,7 +144,7 @@ void NameAutomaton::Probe(std::string_view text, bool* holds_name, bool* open_en
     node = Step(node, static_cast<unsigned char>(c));
     if (*holds_name) continue;
     for (uint32_t out = nodes_[node].output; out != kRoot; out = nodes_[nodes_[out].fail].output) {
-      if (nodes_[out].terminal != nullptr) *holds_name = true;
+      if (terminals_[out] != nullptr) *holds_name = true;
     }
   }
   *open_end = node != kRoot;

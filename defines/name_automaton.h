@@ -33,7 +33,7 @@ class NameAutomaton {
   /// The length of the longest name built in.
   size_t longest() const { return longest_; }
 
-  /// Calls sink(start, entry) for each occurrence of a name that lies
+  /// Calls sink(start, end, entry) for each occurrence of a name that lies
   /// wholly in text[from, end) and starts before `start_limit`, in the
   /// order of the occurrences' ends (names ending at one place: longest
   /// first), until the sink returns false. Returns false when it did.
@@ -49,18 +49,22 @@ class NameAutomaton {
   // Nodes with more children than this look them up in a table of 256.
   static constexpr uint32_t kListedChildren = 8;
 
+  // Sixteen bytes, so that a walk along a name reads few cache lines; the
+  // nodes of one name's own tail lie one after the other.
   struct Node {
     uint32_t fail = kRoot;    // the node of the longest proper suffix
     uint32_t output = kRoot;  // this node or the nearest on the fail chain
                               // where a name ends; kRoot for none
-    uint32_t edges = 0;       // first child in the edge lists, or the table
-    uint32_t edge_count = 0;
-    uint32_t depth = 0;               // the length of the text it stands for
-    DefineEntry* terminal = nullptr;  // the name ending here, while reported
+    uint32_t edges = 0;       // the only child; or the first child in the
+                              // edge lists; or the table
+    uint16_t edge_count = 0;
+    uint8_t sole_byte = 0;    // the only child's byte
+    uint8_t unused = 0;
   };
 
   uint32_t Child(uint32_t node, unsigned char byte) const {
     const Node& n = nodes_[node];
+    if (n.edge_count == 1) return n.sole_byte == byte ? n.edges : kRoot;
     if (n.edge_count > kListedChildren) return tables_[n.edges + byte];
     const unsigned char* bytes = edge_bytes_.data() + n.edges;
     for (uint32_t i = 0; i < n.edge_count; ++i) {
@@ -80,10 +84,18 @@ class NameAutomaton {
   }
 
   std::vector<Node> nodes_;
+  // For each node: the name ending there, while it is reported, and the
+  // length of the text the node stands for.
+  std::vector<DefineEntry*> terminals_;
+  std::vector<uint32_t> depths_;
   std::vector<unsigned char> edge_bytes_;
   std::vector<uint32_t> edge_targets_;
   std::vector<uint32_t> tables_;
   std::array<uint32_t, 256> root_{};
+  // single_[a]: some name is the byte a; bit (a << 8 | b) of pairs_: some
+  // name begins with a, b.
+  std::array<bool, 256> single_{};
+  std::array<uint64_t, 1024> pairs_{};
   size_t longest_ = 0;
   // When every name begins with one byte, the text is searched for it.
   int sole_first_ = -1;
@@ -98,24 +110,34 @@ bool NameAutomaton::Scan(const char* text, size_t from, size_t end, size_t start
   for (size_t i = from; i < end; ++i) {
     if (node == kRoot) {
       // Bytes that begin no name are passed over quickly.
-      if (sole_first_ >= 0) {
-        const void* next = std::memchr(bytes + i, sole_first_, end - i);
-        if (next == nullptr) return true;
-        i = static_cast<size_t>(static_cast<const unsigned char*>(next) - bytes);
-      } else {
-        while (root_[bytes[i]] == kRoot) {
-          if (++i == end) return true;
+      // Bytes that begin no name are passed over quickly, and so are those
+      // that begin one only with another next byte: the automaton would
+      // come back to the root at the next byte.
+      for (;; ++i) {
+        if (i == end) return true;
+        if (sole_first_ >= 0) {
+          const void* next = std::memchr(bytes + i, sole_first_, end - i);
+          if (next == nullptr) return true;
+          i = static_cast<size_t>(static_cast<const unsigned char*>(next) - bytes);
+        } else {
+          while (root_[bytes[i]] == kRoot) {
+            if (++i == end) return true;
+          }
         }
+        if (single_[bytes[i]]) break;
+        if (i + 1 == end) return true;
+        const size_t pair = (size_t{bytes[i]} << 8) | bytes[i + 1];
+        if ((pairs_[pair >> 6] >> (pair & 63)) & 1) break;
       }
       node = root_[bytes[i]];
     } else {
       node = Step(node, bytes[i]);
     }
     for (uint32_t out = nodes_[node].output; out != kRoot; out = nodes_[nodes_[out].fail].output) {
-      const Node& n = nodes_[out];
-      if (n.terminal == nullptr) continue;
-      const size_t start = i + 1 - n.depth;
-      if (start < start_limit && !sink(start, n.terminal)) return false;
+      DefineEntry* entry = terminals_[out];
+      if (entry == nullptr) continue;
+      const size_t start = i + 1 - depths_[out];
+      if (start < start_limit && !sink(start, i + 1, entry)) return false;
     }
   }
   return true;

@@ -39,9 +39,11 @@ long Substituter::ReplaceAll(std::string* line, std::string_view find,
 
 bool Substituter::ApplySubstitutions(std::string* line, DefineList& defines,
                                      const BuiltinTexts& texts, const LinePlace& place) {
-  changed_ = false;
-  if (defines.has_active() && !ApplyDefinitions(line, defines)) return false;
-  return ApplyBuiltins(line, texts, place);
+  if (!ApplySubstitutions(std::string_view(*line), defines, texts, place, LineHints{})) {
+    return false;
+  }
+  if (changed_) line->swap(line_);
+  return true;
 }
 
 namespace {
@@ -56,12 +58,12 @@ void SortUnique(std::vector<DefineEntry*>* entries) {
 
 }  // namespace
 
-bool Substituter::ApplyDefinitions(std::string* line, DefineList& defines) {
-  switch (defines.FindMatches(*line, &matches_)) {
+bool Substituter::ApplyDefinitions(std::string_view text, DefineList& defines) {
+  switch (defines.FindMatches(text, &matches_)) {
     case MatchLayout::kNone:
       return true;
     case MatchLayout::kDisjoint:
-      if (ApplyDisjoint(line, defines)) {
+      if (ApplyDisjoint(text, defines)) {
         ++path_counts_.disjoint;
         return true;
       }
@@ -70,7 +72,8 @@ bool Substituter::ApplyDefinitions(std::string* line, DefineList& defines) {
       break;
   }
   ++path_counts_.in_order;
-  return ApplyInOrder(line, defines);
+  line_.assign(text);
+  return ApplyInOrder(&line_, defines);
 }
 
 // When no two occurrences overlap and no inserted value can make or break
@@ -80,8 +83,7 @@ bool Substituter::ApplyDefinitions(std::string* line, DefineList& defines) {
 // make an occurrence only by overlapping it: by ending a name that starts
 // before it (the name then holds the byte before the value followed by
 // the value's first byte), or by holding or beginning one.
-bool Substituter::ApplyDisjoint(std::string* line, DefineList& defines) {
-  const std::string_view text(*line);
+bool Substituter::ApplyDisjoint(std::string_view text, DefineList& defines) {
   size_t grown = text.size();
   for (const NameMatch& match : matches_) {
     DefineEntry& entry = *match.entry;
@@ -97,17 +99,16 @@ bool Substituter::ApplyDisjoint(std::string* line, DefineList& defines) {
     if (entry.value_length > entry.name_length) grown += entry.value_length - entry.name_length;
   }
   if (grown > max_line_) return false;
-  work_.clear();
+  line_.clear();
   size_t from = 0;
   for (const NameMatch& match : matches_) {
     DefineEntry& entry = *match.entry;
-    work_.append(text.data() + from, match.start - from);
-    work_.append(entry.Value, entry.value_length);
+    line_.append(text.data() + from, match.start - from);
+    line_.append(entry.Value, entry.value_length);
     from = match.start + entry.name_length;
     ++entry.Hits;
   }
-  work_.append(text.data() + from, text.size() - from);
-  line->swap(work_);
+  line_.append(text.data() + from, text.size() - from);
   changed_ = true;
   return true;
 }
@@ -258,11 +259,24 @@ bool Substituter::ReplaceBuiltins(std::string* line, unsigned which,
 // symbol with the text around it, one pass replaces them all; otherwise
 // each is replaced in its turn, and the line is looked at again after a
 // text that may have formed a later symbol.
-bool Substituter::ApplyBuiltins(std::string* line, const BuiltinTexts& texts,
-                                const LinePlace& place) {
-  if (line->find('{') == std::string::npos) return true;
-  unsigned which = BuiltinsIn(*line);
+bool Substituter::ApplySubstitutions(std::string_view text, DefineList& defines,
+                                     const BuiltinTexts& texts, const LinePlace& place,
+                                     LineHints hints) {
+  changed_ = false;
+  if (hints.may_hold_names && defines.has_active() && !ApplyDefinitions(text, defines)) {
+    return false;
+  }
+  if (!changed_ && !hints.may_hold_braces) return true;
+  const std::string_view current = changed_ ? std::string_view(line_) : text;
+  if (current.empty() || std::memchr(current.data(), '{', current.size()) == nullptr) return true;
+  const unsigned which = BuiltinsIn(current);
   if (which == 0) return true;
+  if (!changed_) line_.assign(text);
+  return ApplyBuiltins(&line_, which, texts, place);
+}
+
+bool Substituter::ApplyBuiltins(std::string* line, unsigned which, const BuiltinTexts& texts,
+                                const LinePlace& place) {
   char line_number[24];
   char output_line[24];
   std::snprintf(line_number, sizeof line_number, "%ld", place.line_number);

@@ -54,8 +54,23 @@ class Substituter {
   bool ApplySubstitutions(std::string* line, DefineList& defines, const BuiltinTexts& texts,
                           const LinePlace& place);
 
+  /// What a caller knows of a line: that no byte of it begins a name, or
+  /// that it holds no "{", spares the search.
+  struct LineHints {
+    bool may_hold_names = true;
+    bool may_hold_braces = true;
+  };
+
+  /// The same on `text`, which stays as it is: when anything was replaced,
+  /// changed() is true and result() holds the new line.
+  bool ApplySubstitutions(std::string_view text, DefineList& defines, const BuiltinTexts& texts,
+                          const LinePlace& place, LineHints hints);
+
   /// True when the last ApplySubstitutions changed its line.
   bool changed() const { return changed_; }
+
+  /// The line the last ApplySubstitutions on a text made, when changed().
+  const std::string& result() const { return line_; }
 
   /// How often each way of rewriting a line was taken, for tests that must
   /// reach every one of them.
@@ -68,11 +83,16 @@ class Substituter {
   const PathCounts& path_counts() const { return path_counts_; }
 
  private:
-  bool ApplyBuiltins(std::string* line, const BuiltinTexts& texts, const LinePlace& place);
-  bool ApplyDefinitions(std::string* line, DefineList& defines);
-  // Applies the occurrences in matches_ in one pass; false (with *line
-  // unchanged) when that might not give what the ordered passes give.
-  bool ApplyDisjoint(std::string* line, DefineList& defines);
+  // Replaces the built-in symbols whose bits are set in `which`, the ones
+  // that occur in *line.
+  bool ApplyBuiltins(std::string* line, unsigned which, const BuiltinTexts& texts,
+                     const LinePlace& place);
+  // Puts the result in line_ when anything was replaced.
+  bool ApplyDefinitions(std::string_view text, DefineList& defines);
+  // Applies the occurrences in matches_ to `text` in one pass, into line_;
+  // false (nothing done) when that might not give what the ordered passes
+  // give.
+  bool ApplyDisjoint(std::string_view text, DefineList& defines);
   bool ApplyInOrder(std::string* line, DefineList& defines);
   // Replaces, in one pass, the built-in symbols whose bits are set in
   // `which` by their texts; false when the line would outgrow the bound.
@@ -82,6 +102,7 @@ class Substituter {
   bool changed_ = false;
   PathCounts path_counts_;
   std::string work_;
+  std::string line_;  // the line being rewritten
   // Where the last ReplaceAll put its replacements in the new line.
   std::vector<size_t> inserted_at_;
   // Entries that occurred, or may still occur, in the line being rewritten.

@@ -205,7 +205,21 @@ TEST(ApplySubstitutionsTest, MatchesLiteralAlgorithmOnRandomDefinitions) {
       std::vector<int64_t> literal_hits;
       const std::string expected = LiteralApply(line, defines, texts, place, &literal_hits);
       std::string fast = line;
-      ASSERT_TRUE(substituter.ApplySubstitutions(&fast, defines, texts, place));
+      if (round % 2 == 0) {
+        ASSERT_TRUE(substituter.ApplySubstitutions(&fast, defines, texts, place));
+      } else {
+        // On a text left as it is, told what the line may hold as a
+        // scan of its bytes tells it.
+        Substituter::LineHints hints;
+        hints.may_hold_names = false;
+        for (char c : line) {
+          if (defines.first_bytes()[static_cast<unsigned char>(c)]) hints.may_hold_names = true;
+        }
+        hints.may_hold_braces = line.find('{') != std::string::npos;
+        ASSERT_TRUE(substituter.ApplySubstitutions(std::string_view(line), defines, texts, place,
+                                                   hints));
+        if (substituter.changed()) fast = substituter.result();
+      }
       ASSERT_EQ(fast, expected) << "line [" << line << "] round " << round;
       size_t i = 0;
       for (DefineEntry* e = defines.head(); e != nullptr; e = e->Next, ++i) {

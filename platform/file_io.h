@@ -6,6 +6,7 @@
 #define MARLOVEN_PLATFORM_FILE_IO_H_
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,6 +92,21 @@ class InputFile {
   /// the end of the file or on a read error (see error()).
   bool ReadLine(std::string* line);
 
+  /// Like ReadLine, but *line shows the line where it stands in the read
+  /// buffer, valid until the next read or Close().
+  bool NextLine(std::string_view* line);
+
+  /// Like NextLine, with `scan(data, size, fresh)` looking for the line's
+  /// end: it returns the position of the first line feed in data[0, size),
+  /// or size when there is none, and may note what it saw on the way.
+  /// data[0, size) is what is left of the bytes read; `fresh` is true when
+  /// the buffer was filled (or moved) since the last call, so that what a
+  /// scan kept of those bytes no longer holds. When *scanned is false on
+  /// return, the line did not come from one such scan (it did not end
+  /// within the bytes read so far), and the caller scans it itself.
+  template <typename Scan>
+  bool NextLine(std::string_view* line, Scan&& scan, bool* scanned);
+
   /// True once a read has failed.
   bool error() const { return error_; }
 
@@ -122,13 +138,35 @@ class InputFile {
   bool eof_ = false;
   bool error_ = false;
   bool nul_seen_ = false;
+  bool refilled_ = false;  // since the last scan
 };
+
+template <typename Scan>
+bool InputFile::NextLine(std::string_view* line, Scan&& scan, bool* scanned) {
+  if (fd_ >= 0 && !error_ && begin_ < end_) {
+    const size_t size = end_ - begin_;
+    const size_t line_feed =
+        scan(static_cast<const char*>(buffer_.get() + begin_), size, refilled_);
+    refilled_ = false;
+    if (line_feed < size) {
+      size_t length = line_feed;
+      if (length > 0 && buffer_[begin_ + length - 1] == '\r') --length;
+      *line = std::string_view(buffer_.get() + begin_, length);
+      begin_ += line_feed + 1;
+      *scanned = true;
+      return true;
+    }
+  }
+  *scanned = false;
+  return NextLine(line);
+}
 
 /// A buffered output file. Every line feed written is stored as CR LF.
 class OutputFile {
  public:
   /// Writes through `files`.
-  explicit OutputFile(FileSystem& files = SystemFileSystem()) : files_(files) {}
+  explicit OutputFile(FileSystem& files = SystemFileSystem())
+      : files_(files), buffer_(new char[kBufferSize]) {}
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
@@ -165,6 +203,19 @@ class OutputFile {
     Append("\r\n", 2);
   }
 
+  /// Writes `text`, which holds no line feed, and a line end.
+  void WriteTextLine(std::string_view text) {
+    if (used_ + text.size() + 2 <= kBufferSize) {
+      if (!text.empty()) std::memcpy(buffer_.get() + used_, text.data(), text.size());
+      used_ += text.size();
+      buffer_[used_++] = '\r';
+      buffer_[used_++] = '\n';
+      return;
+    }
+    Append(text.data(), text.size());
+    Append("\r\n", 2);
+  }
+
   /// Writes the buffer to the file; returns false (and sets the error flag)
   /// when that fails.
   bool Flush();
@@ -180,11 +231,16 @@ class OutputFile {
 
  private:
   void Append(const char* data, size_t size);
+  // Writes `size` bytes to the file; sets the error flag when that fails.
+  void WriteOut(const char* data, size_t size);
+
+  static constexpr size_t kBufferSize = size_t{1} << 16;
 
   FileSystem& files_;
   int fd_ = -1;
   FileId id_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;  // kBufferSize bytes while open
+  size_t used_ = 0;
   bool error_ = false;
   std::string temporary_;
   std::string target_;

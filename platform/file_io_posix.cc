@@ -22,7 +22,6 @@ constexpr size_t kReadChunk = 1 << 16;
 // The smallest, so that a file that grows while it is read is read in
 // chunks of some size.
 constexpr size_t kSmallestReadBuffer = 256;
-constexpr size_t kWriteBuffer = 1 << 16;
 constexpr char kCtrlZ = 0x1A;
 
 FileId IdOf(const struct stat& st) {
@@ -184,11 +183,13 @@ bool InputFile::Open(const std::string& path, std::string* error) {
       std::min<uint64_t>(std::max<uint64_t>(file_size + 1, kSmallestReadBuffer), kReadChunk));
   buffer_.reset(new char[capacity_]);
   begin_ = end_ = 0;
+  refilled_ = true;
   eof_ = error_ = nul_seen_ = false;
   return true;
 }
 
 bool InputFile::Fill() {
+  refilled_ = true;
   if (begin_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
@@ -221,7 +222,7 @@ bool InputFile::Fill() {
   }
 }
 
-bool InputFile::ReadLine(std::string* line) {
+bool InputFile::NextLine(std::string_view* line) {
   if (fd_ < 0 || error_) return false;
   size_t scanned = begin_;
   for (;;) {
@@ -231,7 +232,7 @@ bool InputFile::ReadLine(std::string* line) {
       size_t stop = static_cast<size_t>(lf - buffer_.get());
       size_t length = stop - begin_;
       if (length > 0 && buffer_[stop - 1] == '\r') --length;
-      line->assign(buffer_.get() + begin_, length);
+      *line = std::string_view(buffer_.get() + begin_, length);
       begin_ = stop + 1;
       return true;
     }
@@ -244,8 +245,15 @@ bool InputFile::ReadLine(std::string* line) {
   // less a final Ctrl-Z.
   if (end_ > begin_ && buffer_[end_ - 1] == kCtrlZ) --end_;
   if (end_ == begin_) return false;
-  line->assign(buffer_.get() + begin_, end_ - begin_);
+  *line = std::string_view(buffer_.get() + begin_, end_ - begin_);
   begin_ = end_;
+  return true;
+}
+
+bool InputFile::ReadLine(std::string* line) {
+  std::string_view text;
+  if (!NextLine(&text)) return false;
+  line->assign(text);
   return true;
 }
 
@@ -282,8 +290,7 @@ bool OutputFile::Open(const std::string& path, std::string* error) {
   if (fstat(fd, &st) == 0) id_ = IdOf(st);
   fd_ = fd;
   error_ = false;
-  buffer_.clear();
-  buffer_.reserve(kWriteBuffer + 1024);
+  used_ = 0;
   return true;
 }
 
@@ -295,8 +302,7 @@ bool OutputFile::OpenTemporary(const std::string& target, const FileStatus& repl
   std::string folder, base;
   SplitPath(target, &folder, &base);
   target_ = target;
-  buffer_.clear();
-  buffer_.reserve(kWriteBuffer + 1024);
+  used_ = 0;
   int fd = -1;
   std::string name;
   for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -356,8 +362,19 @@ void OutputFile::RemoveTemporary() {
 }
 
 void OutputFile::Append(const char* data, size_t size) {
-  buffer_.append(data, size);
-  if (buffer_.size() >= kWriteBuffer) Flush();
+  if (used_ + size <= kBufferSize) {
+    std::memcpy(buffer_.get() + used_, data, size);
+    used_ += size;
+    return;
+  }
+  if (!Flush()) return;
+  if (size >= kBufferSize) {
+    // A long text goes to the file as it stands, not through the buffer.
+    WriteOut(data, size);
+    return;
+  }
+  std::memcpy(buffer_.get(), data, size);
+  used_ = size;
 }
 
 void OutputFile::Write(std::string_view text) {
@@ -369,17 +386,16 @@ void OutputFile::Write(std::string_view text) {
       Append(p, static_cast<size_t>(end - p));
       return;
     }
-    buffer_.append(p, static_cast<size_t>(lf - p));
+    Append(p, static_cast<size_t>(lf - p));
     Append("\r\n", 2);
     p = lf + 1;
   }
 }
 
-bool OutputFile::Flush() {
-  if (fd_ < 0) return false;
+void OutputFile::WriteOut(const char* data, size_t size) {
   size_t done = 0;
-  while (done < buffer_.size() && !error_) {
-    long n = files_.Write(fd_, buffer_.data() + done, buffer_.size() - done);
+  while (done < size && !error_) {
+    long n = files_.Write(fd_, data + done, size - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
     } else if (n < 0 && errno == EINTR) {
@@ -388,8 +404,13 @@ bool OutputFile::Flush() {
       error_ = true;
     }
   }
+}
+
+bool OutputFile::Flush() {
+  if (fd_ < 0) return false;
+  WriteOut(buffer_.get(), used_);
   // Like a C stream, data that could not be written is dropped.
-  buffer_.clear();
+  used_ = 0;
   return !error_;
 }
 

@@ -2,6 +2,7 @@
 
 #include "source/file_processor.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/clock.h"
@@ -9,6 +10,7 @@
 #include "platform/file_io.h"
 #include "source/directives.h"
 #include "source/line_cleanup.h"
+#include "source/line_scan.h"
 #include "source/output_writer.h"
 #include "source/source_state.h"
 #include "source/suss_check.h"
@@ -95,36 +97,60 @@ struct SourceFile {
   uint32_t map_index;
 };
 
-// Cleans, classifies and writes one line read from `file`.
-int ProcessLine(SourceState& run, std::string& line, const SourceFile& file, long line_number,
-                OutputWriter& out) {
+// Classifies, cleans and writes one line read from `file`: its text up to
+// the first ";;", without trailing white space, where it stands in the read
+// buffer. `facts` is what the scan of the line found; `cleaned` holds the
+// line when comments are taken out of it.
+int ProcessLine(SourceState& run, std::string_view line, const LineFacts& facts,
+                const SourceFile& file, long line_number, OutputWriter& out,
+                std::string& cleaned) {
   const RunOptions& options = run.options;
   size_t first = SkipWhiteSpace(line);
   if (first == line.size()) {
     if (options.RemoveBlankLines) return 0;
-    out.WriteSourceLine(file.map_index, line_number, "");
+    out.WriteSourceTextLine(file.map_index, line_number, "");
     return 0;
   }
   if (line[first] == ';') return 0;
   if (line[first] == '#') return HandleDirective(run, line, first, file.path, line_number, out);
 
-  if (options.RemoveComments && RemoveInlineComments(&line)) {
-    first = SkipWhiteSpace(line);
-    if (first == line.size() || line[first] == ';') return 0;
+  bool edited = false;
+  if (options.RemoveComments && facts.comment_opens) {
+    cleaned.assign(line);
+    if (RemoveInlineComments(&cleaned)) {
+      line = cleaned;
+      first = SkipWhiteSpace(line);
+      if (first == line.size() || line[first] == ';') return 0;
+      edited = true;
+    }
   }
-  LinePlace place{file.path, file.base_name, line_number, out.lines() + 1};
-  if (!run.substituter.ApplySubstitutions(&line, run.define_list, run.texts, place)) {
-    ReportInCurrentFile(
-        run, line_number,
-        FormatText("ERROR: %s(%ld): replacements make the line longer than %zu bytes\a\n",
-                   file.path.c_str(), line_number, run.max_line_length));
-    return kExitNoMemory;
+  std::string_view text = line;
+  bool changed = false;
+  if (edited || facts.name_byte || facts.brace) {
+    LinePlace place{file.path, file.base_name, line_number, out.lines() + 1};
+    Substituter::LineHints hints;
+    hints.may_hold_names = edited || facts.name_byte;
+    hints.may_hold_braces = edited || facts.brace;
+    Substituter& substituter = run.substituter;
+    if (!substituter.ApplySubstitutions(line, run.define_list, run.texts, place, hints)) {
+      ReportInCurrentFile(
+          run, line_number,
+          FormatText("ERROR: %s(%ld): replacements make the line longer than %zu bytes\a\n",
+                     file.path.c_str(), line_number, run.max_line_length));
+      return kExitNoMemory;
+    }
+    changed = substituter.changed();
+    if (changed) text = substituter.result();
   }
-  std::string_view text(line);
-  if (options.RemoveIndents) {
-    text.remove_prefix(run.substituter.changed() ? SkipWhiteSpace(text) : first);
+  if (options.RemoveIndents) text.remove_prefix(changed ? SkipWhiteSpace(text) : first);
+  if (changed) {
+    // A built-in symbol's text (a file name) may hold a line feed.
+    out.WriteSourceLine(file.map_index, line_number, text);
+  } else {
+    out.WriteSourceTextLine(file.map_index, line_number, text);
+    // Comments taken out may have brought an operator together.
+    if (!edited && !facts.operator_pair) return 0;
   }
-  out.WriteSourceLine(file.map_index, line_number, text);
   std::string report;
   if (CheckSussText(options.DieOnSussText, line_number, text, &report) == 0) return 0;
   ReportInCurrentFile(run, line_number, report,
@@ -193,19 +219,38 @@ int ProcessFile(SourceState& run, const std::string& open_path, OutputWriter& ou
   run.console.Out("Processing: " + file.path + "\n");
   out.WriteFileStart(file.path, FileTimeText(run.time, in));
 
-  std::string line;
+  std::string_view raw;
+  std::string cleaned;
   long line_number = 0;
-  while (in.ReadLine(&line)) {
+  LineScanner& scanner = run.line_scanner;
+  LineFacts facts;
+  auto scan = [&scanner, &facts](const char* data, size_t size, bool fresh) {
+    return scanner.ScanBuffered(data, size, fresh, &facts);
+  };
+  for (;;) {
+    // A definition may have brought in a name with new first bytes.
+    if (scanner.name_bytes_version() != run.define_list.first_bytes_version()) {
+      const DefineList& defines = run.define_list;
+      scanner.SetNameBytes(defines.first_bytes(), defines.second_bytes(), defines.one_byte_names(),
+                           defines.first_bytes_version());
+    }
+    bool scanned;
+    if (!in.NextLine(&raw, scan, &scanned)) break;
     // A zero byte ends the line's text.
     if (in.may_hold_nul()) {
-      if (size_t nul = line.find('\0'); nul != std::string::npos) line.resize(nul);
+      if (size_t nul = raw.find('\0'); nul != std::string_view::npos) {
+        raw = raw.substr(0, nul);
+        scanned = false;
+      }
     }
-    CutAndTrimRight(&line, kRemarkMarker);
     ++line_number;
+    if (!scanned) facts = scanner.Scan(raw);
+    std::string_view line = raw.substr(0, std::min(facts.cut, raw.size()));
+    while (!line.empty() && IsWhiteSpace(line.back())) line.remove_suffix(1);
     // A main file that is also a script for the interpreter names it on
     // its first line; the output starts with its own header instead.
     if (line_number == 1 && site == nullptr && line.starts_with("#!")) continue;
-    if (int code = ProcessLine(run, line, file, line_number, out)) return code;
+    if (int code = ProcessLine(run, line, facts, file, line_number, out, cleaned)) return code;
   }
   if (in.error()) {
     ReportInCurrentFile(run, line_number + 1,

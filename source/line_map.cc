@@ -32,7 +32,7 @@ unsigned long LineMap::ReadStep(size_t* at) const {
   return step;
 }
 
-void LineMap::RecordSource(uint32_t file, long line) {
+void LineMap::RecordSourceSlowly(uint32_t file, long line) {
   ++lines_;
   if (!runs_.empty()) {
     Run& run = runs_.back();

@@ -27,7 +27,19 @@ class LineMap {
   uint32_t AddFile(std::string shown_path);
 
   /// The next output line came from line `line` of file `file`.
-  void RecordSource(uint32_t file, long line);
+  void RecordSource(uint32_t file, long line) {
+    // Most lines follow one of the same file closely: one byte each.
+    if (!runs_.empty()) {
+      Run& run = runs_.back();
+      if (run.file == file && line > run.last_source_line && line - run.last_source_line < 0x80) {
+        ++lines_;
+        steps_.push_back(static_cast<uint8_t>(line - run.last_source_line));
+        run.last_source_line = line;
+        return;
+      }
+    }
+    RecordSourceSlowly(file, line);
+  }
 
   /// The next output line is the tool's own (header or marker).
   void RecordOwn();
@@ -59,6 +71,7 @@ class LineMap {
     uint32_t file;
   };
   void PushStep(unsigned long step);
+  void RecordSourceSlowly(uint32_t file, long line);
   // The step that starts at steps_[*at]; moves *at past it.
   unsigned long ReadStep(size_t* at) const;
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-namespace marloven {
+#include "platform/file_io.h"
+#include "source/line_map.h"
 
-class LineMap;
-class OutputFile;
+namespace marloven {
 
 class OutputWriter {
  public:
@@ -35,6 +35,14 @@ class OutputWriter {
 
   /// `text` as one output line, from line `line` of line-map file `file`.
   void WriteSourceLine(uint32_t file, long line, std::string_view text);
+
+  /// The same for a `text` that holds no line feed, as most lines: it goes
+  /// into the output buffer as it stands.
+  void WriteSourceTextLine(uint32_t file, long line, std::string_view text) {
+    file_.WriteTextLine(text);
+    ++lines_;
+    line_map_.RecordSource(file, line);
+  }
 
   /// Output lines written so far.
   long lines() const { return lines_; }

@@ -17,6 +17,7 @@
 #include "platform/file_system.h"
 #include "source/diagnostics.h"
 #include "source/line_map.h"
+#include "source/line_scan.h"
 #include "source/path_search.h"
 
 namespace marloven {
@@ -92,6 +93,7 @@ struct SourceState {
 
   DefineList define_list;
   Substituter substituter;
+  LineScanner line_scanner;  // knows the first bytes of the names
   size_t max_line_length;
   LineMap line_map;
   long TotalLinesRead = 0;

@@ -1,0 +1,283 @@
+// SPDX-License-Identifier: MIT
+#include "source/line_scan.h"
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace marloven {
+namespace {
+
+constexpr uint8_t kSemicolon = 1;
+constexpr uint8_t kSlash = 2;
+constexpr uint8_t kBrace = 4;
+constexpr uint8_t kAmpersand = 8;
+constexpr uint8_t kBang = 16;
+constexpr uint8_t kNameByte = 32;
+constexpr uint8_t kLineFeed = 64;
+
+// Sixteen bytes at a time, in the compiler's portable vector type.
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+constexpr size_t kChunk = 16;
+
+inline Bytes16 Load(const char* p) {
+  Bytes16 v;
+  std::memcpy(&v, p, kChunk);
+  return v;
+}
+
+// A bit for each byte of the chunk whose lane is all ones (the lowest bit
+// for the first byte), as two words of eight lanes.
+inline void Lanes(Bytes16 mask, uint64_t* low, uint64_t* high) {
+  std::memcpy(low, &mask, 8);
+  std::memcpy(high, reinterpret_cast<const char*>(&mask) + 8, 8);
+}
+
+// The lanes of a chunk's comparison as sixteen bits, the first byte lowest.
+inline uint64_t Bits(Bytes16 mask) {
+  uint64_t low, high;
+  Lanes(mask, &low, &high);
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kGather = 0x0102040810204080ull;
+  return (((low & kOnes) * kGather) >> 56) | ((((high & kOnes) * kGather) >> 56) << 8);
+}
+
+// The position of the first bit set in `bits` at or after `from`, or `end`.
+inline size_t NextBit(const std::vector<uint64_t>& bits, size_t from, size_t end) {
+  if (from >= end) return end;
+  size_t word = from >> 6;
+  uint64_t w = bits[word] & (~uint64_t{0} << (from & 63));
+  const size_t words = (end + 63) >> 6;
+  while (w == 0) {
+    if (++word >= words) return end;
+    w = bits[word];
+  }
+  const size_t at = (word << 6) + static_cast<size_t>(__builtin_ctzll(w));
+  return at < end ? at : end;
+}
+
+}  // namespace
+
+void LineScanner::MapRegion(const char* data, size_t size) {
+  region_ = data;
+  region_size_ = size;
+  mapped_version_ = version_;
+  const size_t words = (size + 63) >> 6;
+  line_feeds_.assign(words, 0);
+  specials_.assign(words, 0);
+  name_bytes_.assign(words, 0);
+  second_bytes_.assign(words, 0);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+  size_t i = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  {
+    for (; i + 64 <= size; i += 64) {
+      uint64_t lf = 0, special = 0, name = 0, second = 0;
+      for (size_t part = 0; part < 64; part += kChunk) {
+        const Bytes16 v = Load(data + i + part);
+        lf |= Bits((Bytes16)(v == '\n')) << part;
+        special |= Bits((Bytes16)((v == ';') | (v == '/') | (v == '{') | (v == '&') | (v == '!')))
+                   << part;
+        Bytes16 names = {};
+        for (size_t r = 0; r < ranges_count_; ++r) {
+          names |= (Bytes16)((Bytes16)(v - ranges_[r].low) <= ranges_[r].span);
+        }
+        name |= Bits(names) << part;
+        Bytes16 seconds = {};
+        for (size_t r = 0; r < second_ranges_count_; ++r) {
+          seconds |= (Bytes16)((Bytes16)(v - second_ranges_[r].low) <= second_ranges_[r].span);
+        }
+        second |= Bits(seconds) << part;
+      }
+      line_feeds_[i >> 6] = lf;
+      specials_[i >> 6] = special;
+      name_bytes_[i >> 6] = name;
+      second_bytes_[i >> 6] = second;
+    }
+  }
+#endif
+  constexpr uint8_t kSpecial = kSemicolon | kSlash | kBrace | kAmpersand | kBang;
+  const size_t i0 = i;
+  for (; i < size; ++i) {
+    const uint8_t kind = classes_[bytes[i]];
+    if (kind == 0) continue;
+    const uint64_t bit = uint64_t{1} << (i & 63);
+    if (kind & kLineFeed) line_feeds_[i >> 6] |= bit;
+    if (kind & kSpecial) specials_[i >> 6] |= bit;
+    if (kind & kNameByte) name_bytes_[i >> 6] |= bit;
+  }
+  for (size_t j = i0; j < size; ++j) {
+    if (second_[bytes[j]]) second_bytes_[j >> 6] |= uint64_t{1} << (j & 63);
+  }
+  // A name can begin only where a first byte is followed by a second one;
+  // the last byte mapped is followed by what is not read yet.
+  for (size_t w = 0; w < words; ++w) {
+    const uint64_t next = w + 1 < words ? second_bytes_[w + 1] << 63 : uint64_t{1} << 63;
+    name_bytes_[w] &= (second_bytes_[w] >> 1) | next;
+  }
+}
+
+size_t LineScanner::ScanBuffered(const char* data, size_t size, bool fresh, LineFacts* facts) {
+  if (size > kMaxMappedRegion) return ScanTo(data, size, true, facts);
+  if (fresh || mapped_version_ != version_ || data < region_ ||
+      data + size != region_ + region_size_) {
+    MapRegion(data, size);
+  }
+  const size_t from = static_cast<size_t>(data - region_);
+  const size_t end = region_size_;
+  const size_t line_feed = NextBit(line_feeds_, from, end);
+  *facts = LineFacts{line_feed - from, false, false, false, false};
+  if (line_feed == end) return size;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(region_);
+  for (size_t at = NextBit(specials_, from, line_feed); at < line_feed;
+       at = NextBit(specials_, at + 1, line_feed)) {
+    const unsigned char byte = bytes[at];
+    const unsigned char next = bytes[at + 1];  // at most the line feed
+    if (byte == ';') {
+      if (next == ';') {
+        facts->cut = at - from;
+        break;
+      }
+    } else if (byte == '{') {
+      facts->brace = true;
+    } else if (byte == '/') {
+      if (next == '*') facts->comment_opens = true;
+    } else if (byte == '&') {
+      if (next == '&') facts->operator_pair = true;
+    } else if (next == '=') {
+      facts->operator_pair = true;
+    }
+  }
+  facts->name_byte = NextBit(name_bytes_, from, from + facts->cut) < from + facts->cut;
+  return line_feed - from;
+}
+
+namespace {
+
+// The runs of set entries of `set` as at most kLimit ranges: when there are
+// more, the runs closest to each other are joined (with the bytes between
+// them, so that the ranges hold every byte of `set`, and some more).
+template <typename Range, size_t kLimit>
+void RangesOf(const std::array<bool, 256>& set, std::array<Range, kLimit>* ranges,
+              size_t* count) {
+  std::vector<std::pair<size_t, size_t>> runs;
+  for (size_t b = 0; b < 256; ++b) {
+    if (!set[b] || (b > 0 && set[b - 1])) continue;
+    size_t end = b;
+    while (end + 1 < 256 && set[end + 1]) ++end;
+    runs.emplace_back(b, end);
+  }
+  while (runs.size() > kLimit) {
+    size_t join = 0;
+    for (size_t r = 1; r + 1 < runs.size(); ++r) {
+      if (runs[r + 1].first - runs[r].second < runs[join + 1].first - runs[join].second) join = r;
+    }
+    runs[join].second = runs[join + 1].second;
+    runs.erase(runs.begin() + static_cast<long>(join) + 1);
+  }
+  *count = runs.size();
+  for (size_t r = 0; r < runs.size(); ++r) {
+    (*ranges)[r] = Range{static_cast<uint8_t>(runs[r].first),
+                         static_cast<uint8_t>(runs[r].second - runs[r].first)};
+  }
+}
+
+}  // namespace
+
+void LineScanner::SetNameBytes(const std::array<bool, 256>& first_bytes,
+                               const std::array<bool, 256>& second_bytes, bool any_second,
+                               uint64_t version) {
+  std::array<bool, 256> seconds;
+  for (size_t b = 0; b < 256; ++b) seconds[b] = any_second || second_bytes[b];
+  RangesOf(first_bytes, &ranges_, &ranges_count_);
+  RangesOf(seconds, &second_ranges_, &second_ranges_count_);
+  // The tables hold what the ranges hold, so that every way of scanning
+  // tells the same.
+  classes_.fill(0);
+  second_.fill(false);
+  for (size_t r = 0; r < ranges_count_; ++r) {
+    for (size_t b = ranges_[r].low; b <= size_t{ranges_[r].low} + ranges_[r].span; ++b) {
+      classes_[b] = kNameByte;
+    }
+  }
+  for (size_t r = 0; r < second_ranges_count_; ++r) {
+    for (size_t b = second_ranges_[r].low;
+         b <= size_t{second_ranges_[r].low} + second_ranges_[r].span; ++b) {
+      second_[b] = true;
+    }
+  }
+  classes_[static_cast<unsigned char>(';')] |= kSemicolon;
+  classes_[static_cast<unsigned char>('/')] |= kSlash;
+  classes_[static_cast<unsigned char>('{')] |= kBrace;
+  classes_[static_cast<unsigned char>('&')] |= kAmpersand;
+  classes_[static_cast<unsigned char>('!')] |= kBang;
+  classes_[static_cast<unsigned char>('\n')] |= kLineFeed;
+  version_ = version;
+}
+
+size_t LineScanner::ScanTo(const char* data, size_t size, bool stop_at_line_feed,
+                           LineFacts* facts) const {
+  *facts = LineFacts{size, false, false, false, false};
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+  const uint8_t stop = stop_at_line_feed ? kLineFeed : 0;
+  // Looks at the byte at `i`, which may matter; true when the scan of the
+  // line's text is over (a line feed or ";;").
+  auto visit = [&](size_t i) {
+    const uint8_t kind = classes_[bytes[i]];
+    if (kind & stop) {
+      facts->cut = i;
+      return true;
+    }
+    const unsigned char next = i + 1 < size ? bytes[i + 1] : 0;
+    if ((kind & kSemicolon) && next == ';') {
+      facts->cut = i;
+      return true;
+    }
+    if (kind & kNameByte) facts->name_byte = true;
+    if (kind & kBrace) facts->brace = true;
+    if ((kind & kSlash) && next == '*') facts->comment_opens = true;
+    if ((kind & kAmpersand) && next == '&') facts->operator_pair = true;
+    if ((kind & kBang) && next == '=') facts->operator_pair = true;
+    return false;
+  };
+
+  size_t i = 0;
+  bool over = false;
+  {
+    const uint8_t line_feed = stop_at_line_feed ? '\n' : ';';
+    for (; i + kChunk <= size; i += kChunk) {
+      const Bytes16 v = Load(data + i);
+      Bytes16 hit = (Bytes16)((v == ';') | (v == '/') | (v == '{') | (v == '&') | (v == '!') |
+                              (v == line_feed));
+      if (!facts->name_byte) {
+        for (size_t r = 0; r < ranges_count_; ++r) {
+          hit |= (Bytes16)((Bytes16)(v - ranges_[r].low) <= ranges_[r].span);
+        }
+      }
+      uint64_t lanes[2];
+      Lanes(hit, &lanes[0], &lanes[1]);
+      for (size_t half = 0; half < 2 && !over; ++half) {
+        for (uint64_t bits = lanes[half]; bits != 0;) {
+          const int lane = __builtin_ctzll(bits) / 8;
+          if (visit(i + half * 8 + static_cast<size_t>(lane))) {
+            over = true;
+            break;
+          }
+          bits &= ~(uint64_t{0xFF} << (lane * 8));
+        }
+      }
+      if (over) break;
+    }
+  }
+  for (; !over && i < size; ++i) {
+    if (classes_[bytes[i]] != 0 && visit(i)) over = true;
+  }
+  if (!stop_at_line_feed) return size;
+  // After ";;" only the line feed is looked for.
+  if (facts->cut < size && bytes[facts->cut] == '\n') return facts->cut;
+  const size_t from = facts->cut;
+  const void* lf = from < size ? std::memchr(data + from, '\n', size - from) : nullptr;
+  return lf == nullptr ? size : static_cast<size_t>(static_cast<const char*>(lf) - data);
+}
+
+}  // namespace marloven

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+//
+// One pass over a source line for the few bytes that decide what is done
+// with it, so that each later step runs only on the lines that need it. The
+// same pass finds the line's end in the read buffer.
+#ifndef MARLOVEN_SOURCE_LINE_SCAN_H_
+#define MARLOVEN_SOURCE_LINE_SCAN_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace marloven {
+
+/// What one scan of a line found, in its text before the first ";;".
+struct LineFacts {
+  size_t cut;          // where that text ends: at the first ";;", or the line's end
+  bool comment_opens;  // "/*" occurs
+  bool brace;          // "{" occurs
+  bool operator_pair;  // "&&" or "!=" occurs
+  bool name_byte;      // a byte that may begin a definition's name occurs
+};
+
+class LineScanner {
+ public:
+  LineScanner() { SetNameBytes(std::array<bool, 256>{}, std::array<bool, 256>{}, false, 0); }
+
+  /// Makes the bytes set in `first_bytes` the ones that may begin a name,
+  /// and those in `second_bytes` the ones that may follow them in a name
+  /// (any byte, with `any_second`: names may be one byte long). `version`
+  /// tells the sets apart from the ones scanned with before.
+  void SetNameBytes(const std::array<bool, 256>& first_bytes,
+                    const std::array<bool, 256>& second_bytes, bool any_second, uint64_t version);
+  uint64_t name_bytes_version() const { return version_; }
+
+  /// The facts of `line`, which holds no line feed. Here name_byte tells
+  /// whether a byte that may begin a name occurs at all.
+  LineFacts Scan(std::string_view line) const {
+    LineFacts facts;
+    ScanTo(line.data(), line.size(), false, &facts);
+    return facts;
+  }
+
+  /// Scans data[0, size) up to its first line feed, whose position it
+  /// returns (size when there is none); *facts tells about the bytes before
+  /// it. With `stop_at_line_feed` false, a line feed is an ordinary byte.
+  size_t ScanTo(const char* data, size_t size, bool stop_at_line_feed, LineFacts* facts) const;
+
+  /// The same with a line feed ending the line, for data[0, size) the rest
+  /// of a read buffer, which later calls see the rest of: bit maps of the
+  /// bytes that matter are made once for the buffer, so that each line
+  /// costs a few word operations. `fresh` says the buffer changed since
+  /// the last call. Here name_byte tells whether a byte that may begin a
+  /// name is followed by one that may be its second.
+  size_t ScanBuffered(const char* data, size_t size, bool fresh, LineFacts* facts);
+
+ private:
+  // A range of bytes [low, low + span] that begin names.
+  struct Range {
+    uint8_t low;
+    uint8_t span;
+  };
+  static constexpr size_t kMaxRanges = 3;
+
+  // Makes the bit maps of data[0, size).
+  void MapRegion(const char* data, size_t size);
+
+  // Buffers up to this size get bit maps; longer ones are scanned line by
+  // line.
+  static constexpr size_t kMaxMappedRegion = size_t{1} << 18;
+
+  std::array<uint8_t, 256> classes_{};
+  // Bit i of each map stands for byte i of the mapped region: line feeds,
+  // the bytes that may start ";;", "/*", "{", "&&" and "!=", and the bytes
+  // that may begin names.
+  const char* region_ = nullptr;
+  size_t region_size_ = 0;
+  uint64_t mapped_version_ = 0;
+  std::vector<uint64_t> line_feeds_;
+  std::vector<uint64_t> specials_;
+  std::vector<uint64_t> name_bytes_;
+  std::vector<uint64_t> second_bytes_;
+  // The bytes that may begin names as a few ranges: when they are not
+  // few, the ranges hold some more bytes, which only costs a search that
+  // finds nothing.
+  std::array<Range, kMaxRanges> ranges_{};
+  size_t ranges_count_ = 0;
+  // The same for the second bytes.
+  std::array<Range, kMaxRanges> second_ranges_{};
+  size_t second_ranges_count_ = 0;
+  std::array<bool, 256> second_{};
+  uint64_t version_ = 0;
+};
+
+}  // namespace marloven
+
+#endif  // MARLOVEN_SOURCE_LINE_SCAN_H_

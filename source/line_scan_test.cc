@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: MIT
+#include "source/line_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace marloven {
+namespace {
+
+struct ScanCase {
+  const char* name;
+  std::string line;
+  size_t cut;
+  bool comment_opens, brace, operator_pair, name_byte;
+};
+
+// Names here may begin with "N" or "{".
+TEST(LineScanTest, FindsWhatDecidesTheLine) {
+  std::array<bool, 256> first{};
+  first['N'] = true;
+  first['{'] = true;
+  LineScanner scanner;
+  scanner.SetNameBytes(first, {}, true, 7);
+  EXPECT_EQ(scanner.name_bytes_version(), 7u);
+  const ScanCase cases[] = {
+      {"Plain", "say x", 5, false, false, false, false},
+      {"Empty", "", 0, false, false, false, false},
+      {"RemarkCut", "a;b;;c/*d*/", 3, false, false, false, false},
+      {"RemarkAtStart", ";;N{", 0, false, false, false, false},
+      {"LoneSemicolonsStay", "a;b;", 4, false, false, false, false},
+      {"CommentOpens", "x /* y */", 9, true, false, false, false},
+      {"SlashAlone", "a / b * c", 9, false, false, false, false},
+      {"CommentAfterCut", "x ;; /*", 2, false, false, false, false},
+      {"Brace", "say {Time}", 10, false, true, false, true},
+      {"And", "if a && b", 9, false, false, true, false},
+      {"NotEqual", "if a != b", 9, false, false, true, false},
+      {"SingleOperators", "a & b ! c = d", 13, false, false, false, false},
+      {"PairAtEnd", "a&&", 3, false, false, true, false},
+      {"NameByte", "x = N1", 6, false, false, false, true},
+      {"NameByteAfterCut", "x ;; N1", 2, false, false, false, false},
+      {"LowerIsNoName", "x = n1", 6, false, false, false, false},
+  };
+  for (const ScanCase& c : cases) {
+    const LineFacts facts = scanner.Scan(c.line);
+    EXPECT_EQ(facts.cut, c.cut) << c.name;
+    EXPECT_EQ(facts.comment_opens, c.comment_opens) << c.name;
+    EXPECT_EQ(facts.brace, c.brace) << c.name;
+    EXPECT_EQ(facts.operator_pair, c.operator_pair) << c.name;
+    EXPECT_EQ(facts.name_byte, c.name_byte) << c.name;
+  }
+  // A new set of first bytes replaces the old one.
+  std::array<bool, 256> other{};
+  other['n'] = true;
+  scanner.SetNameBytes(other, {}, true, 8);
+  EXPECT_TRUE(scanner.Scan("x = n1").name_byte);
+  EXPECT_FALSE(scanner.Scan("x = N1").name_byte);
+}
+
+// The facts written out plainly, to check the scan of sixteen bytes at a
+// time against: the text before the first ";;" (or line feed, when
+// `line_feed` ends the line) and the pairs in it.
+size_t ReferenceScan(const std::string& data, bool line_feed, const std::array<bool, 256>& first,
+                     LineFacts* facts) {
+  const size_t end = line_feed ? std::min(data.find('\n'), data.size()) : data.size();
+  size_t cut = std::min(data.find(";;"), end);
+  if (cut == std::string::npos) cut = end;
+  const std::string text = data.substr(0, cut);
+  facts->cut = cut;
+  facts->comment_opens = text.find("/*") != std::string::npos;
+  facts->brace = text.find('{') != std::string::npos;
+  facts->operator_pair = text.find("&&") != std::string::npos || text.find("!=") != std::string::npos;
+  facts->name_byte = false;
+  for (char c : text) facts->name_byte |= first[static_cast<unsigned char>(c)];
+  return end;
+}
+
+TEST(LineScanTest, MatchesPlainScanOnRandomLines) {
+  std::mt19937 random(13);
+  const std::string alphabet = ";/{&!=*\nxyABMZ\r az";
+  // No name bytes, one range, three ranges, many (which the scanner holds
+  // as a few wider ranges: it may then see a name byte where there is none,
+  // never miss one).
+  const std::vector<std::string> name_sets = {"", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "AB;xyz{", "AMZ;/xa*"};
+  for (int round = 0; round < 20000; ++round) {
+    std::array<bool, 256> first{};
+    const bool exact = round % name_sets.size() != 3;
+    for (char c : name_sets[round % name_sets.size()]) first[static_cast<unsigned char>(c)] = true;
+    LineScanner scanner;
+    scanner.SetNameBytes(first, {}, round % 2 == 0, 1);
+    std::string data;
+    const size_t length = random() % 90;
+    for (size_t i = 0; i < length; ++i) {
+      // Long stretches of a plain byte now and then, so that whole chunks
+      // hold nothing.
+      data += random() % 3 == 0 ? 'x' : alphabet[random() % alphabet.size()];
+    }
+    for (bool line_feed : {false, true}) {
+      LineFacts want, got;
+      const size_t want_end = ReferenceScan(data, line_feed, first, &want);
+      const size_t got_end = scanner.ScanTo(data.data(), data.size(), line_feed, &got);
+      const std::string where = "[" + data + "] " + std::to_string(line_feed);
+      ASSERT_EQ(got_end, want_end) << where;
+      ASSERT_EQ(got.cut, want.cut) << where;
+      ASSERT_EQ(got.comment_opens, want.comment_opens) << where;
+      ASSERT_EQ(got.brace, want.brace) << where;
+      ASSERT_EQ(got.operator_pair, want.operator_pair) << where;
+      if (exact) {
+        ASSERT_EQ(got.name_byte, want.name_byte) << where;
+      } else if (want.name_byte) {
+        ASSERT_TRUE(got.name_byte) << where;
+      }
+    }
+  }
+}
+
+// Lines taken one after another from the rest of a buffer, as the reader
+// hands them out, with the set of name bytes changing now and then: the bit
+// maps made for the buffer give what a plain scan of each line gives.
+TEST(LineScanTest, BufferedScanMatchesPlainScan) {
+  std::mt19937 random(14);
+  const std::string alphabet = ";/{&!=*\n\nxyABMZ\r az";
+  const std::vector<std::string> name_sets = {"", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "AB;xyz{", "AMZ;/xa*"};
+  for (int round = 0; round < 3000; ++round) {
+    LineScanner scanner;
+    std::array<bool, 256> first{};
+    uint64_t version = 1;
+    std::array<bool, 256> second{};
+    bool any_second = false;
+    bool exact = true;
+    auto pick_names = [&] {
+      first.fill(false);
+      second.fill(false);
+      const size_t first_set = random() % name_sets.size();
+      const size_t second_set = random() % name_sets.size();
+      exact = first_set != 3 && second_set != 3;
+      for (char c : name_sets[first_set]) first[static_cast<unsigned char>(c)] = true;
+      for (char c : name_sets[second_set]) second[static_cast<unsigned char>(c)] = true;
+      any_second = random() % 4 == 0;
+      scanner.SetNameBytes(first, second, any_second, ++version);
+    };
+    pick_names();
+    std::string data;
+    const size_t length = random() % 700;
+    for (size_t i = 0; i < length; ++i) {
+      data += random() % 3 == 0 ? 'x' : alphabet[random() % alphabet.size()];
+    }
+    size_t at = 0;
+    bool fresh = true;
+    while (at < data.size()) {
+      if (random() % 10 == 0) pick_names();
+      LineFacts want, got;
+      const std::string rest = data.substr(at);
+      const size_t want_end = ReferenceScan(rest, true, first, &want);
+      // Here a name byte counts only before a possible second byte.
+      want.name_byte = false;
+      for (size_t i = 0; i < want.cut; ++i) {
+        want.name_byte |= first[static_cast<unsigned char>(rest[i])] &&
+                          (any_second || second[static_cast<unsigned char>(rest[i + 1])]);
+      }
+      const size_t got_end = scanner.ScanBuffered(data.data() + at, rest.size(), fresh, &got);
+      fresh = false;
+      ASSERT_EQ(got_end, want_end) << round << " at " << at;
+      if (got_end == rest.size()) break;  // the reader scans such a line itself
+      const std::string where = std::to_string(round) + " [" + rest.substr(0, want_end) + "]";
+      ASSERT_EQ(got.cut, want.cut) << where;
+      ASSERT_EQ(got.comment_opens, want.comment_opens) << where;
+      ASSERT_EQ(got.brace, want.brace) << where;
+      ASSERT_EQ(got.operator_pair, want.operator_pair) << where;
+      if (exact) {
+        ASSERT_EQ(got.name_byte, want.name_byte) << where;
+      } else if (want.name_byte) {
+        ASSERT_TRUE(got.name_byte) << where;
+      }
+      at += got_end + 1;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace marloven
