@@ -15,12 +15,17 @@ namespace marloven {
 
 namespace {
 
-// True when `a` and `b` name one file, or would once it is written.
+// True when `a` and `b` name one file, or would once it is written: two
+// spellings of one name, or links to it, reach one entry of one folder.
 bool SameFile(const std::string& a, const std::string& b) {
   if (a == b) return true;
   FileId a_id, b_id;
-  return StatPath(a, &a_id) != PathKind::kMissing && StatPath(b, &b_id) != PathKind::kMissing &&
-         a_id.SameFileAs(b_id);
+  if (StatPath(a, &a_id) != PathKind::kMissing && StatPath(b, &b_id) != PathKind::kMissing) {
+    return a_id.SameFileAs(b_id);
+  }
+  std::string b_entry;
+  int ignored;
+  return FollowSymbolicLinks(b, &b_entry, &ignored) && NamesTheSameEntry(a, b_entry);
 }
 
 }  // namespace
