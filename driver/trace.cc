@@ -145,10 +145,15 @@ int RunTrace(Console& console, const Diagnostics& diagnostics, const std::string
       if (line.back() != '\n') console.Out("\n");
       console.Out(added + "\n");
     }
-    if (c < 0) break;
+    if (c < 0 || console.OutFailed()) break;
     line.clear();
   }
   console.Flush();
+  // The copy is this mode's product: losing it is an error, not a success.
+  if (console.OutFailed()) {
+    Report(console, diagnostics, nullptr, "ERROR: Write error on standard output\a\a\n\n");
+    return kExitWriteError;
+  }
   return kExitOk;
 }
 

@@ -28,7 +28,8 @@ std::string TraceReportLine(const LineMapTable& table, std::string_view line);
 /// Reads line-map file `map_path`, then copies standard input to standard
 /// output through TraceReportLine. Returns 0, or kExitCannotOpen after an
 /// error message (see Report) when the map cannot be read or is not a line
-/// map.
+/// map, or kExitWriteError when standard output could not be written (the
+/// rest of the input is then not read).
 int RunTrace(Console& console, const Diagnostics& diagnostics, const std::string& map_path);
 
 }  // namespace marloven

@@ -88,6 +88,17 @@ TEST(TraceTest, CopiesTheReportAddingLinesAfterThoseThatNameOutputLines) {
   EXPECT_EQ(unchanged.out(), "a\n\nb");
 }
 
+// A copy that cannot be written is a failure: a filter that reports
+// success for a lost report would hide the error it was run for.
+TEST(TraceTest, FailsWhenStandardOutputCannotBeWritten) {
+  ScratchDir dir("marloven_trace");
+  WriteFile("out.map", kMap);
+  StringConsole console("Error 41 running \"/x/out.cmd\", line 14: Bad arithmetic conversion\n");
+  console.FailOut();
+  EXPECT_EQ(RunTrace(console, Diagnostics(), "out.map"), kExitWriteError);
+  EXPECT_EQ(console.err(), "ERROR: Write error on standard output\a\a\n\n");
+}
+
 TEST(TraceTest, CopiesOverlongLinesWithoutReadingThem) {
   ScratchDir dir("marloven_trace");
   WriteFile("out.map", kMap);

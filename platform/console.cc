@@ -65,6 +65,8 @@ void StdConsole::Flush() {
   std::fflush(stderr);
 }
 
+bool StdConsole::OutFailed() const { return std::ferror(stdout) != 0; }
+
 int StdConsole::ReadChar() {
   int c = std::getchar();
   return c == EOF ? -1 : c;

@@ -21,6 +21,9 @@ class Console {
   virtual void Flush() {}
   /// Reads one character of standard input; returns -1 at its end.
   virtual int ReadChar() = 0;
+  /// True once a write to standard output has failed (a full disk, a pipe
+  /// that no one reads any more).
+  virtual bool OutFailed() const { return false; }
 
   /// printf-style forms of Out and Err.
   void OutF(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -37,15 +40,22 @@ class StdConsole : public Console {
   void Err(std::string_view text) override;
   void Flush() override;
   int ReadChar() override;
+  bool OutFailed() const override;
 };
 
 /// Collects output in strings and serves input from a string (for tests).
 class StringConsole : public Console {
  public:
   explicit StringConsole(std::string input = "") : input_(std::move(input)) {}
-  void Out(std::string_view text) override { out_.append(text); }
+  void Out(std::string_view text) override {
+    if (!out_fails_) out_.append(text);
+  }
   void Err(std::string_view text) override { err_.append(text); }
   int ReadChar() override;
+  bool OutFailed() const override { return out_fails_; }
+
+  /// Makes every later write to standard output fail (and be dropped).
+  void FailOut() { out_fails_ = true; }
 
   const std::string& out() const { return out_; }
   const std::string& err() const { return err_; }
@@ -55,6 +65,7 @@ class StringConsole : public Console {
   size_t input_pos_ = 0;
   std::string out_;
   std::string err_;
+  bool out_fails_ = false;
 };
 
 }  // namespace marloven

@@ -93,6 +93,23 @@ streams() {
   [ "$first" = "$(head -c 10 "$ref/stdout") 0" ] || fail "| head -c 10: got \"$first\""
   cmp -s "$ref/out.cmd" "$dir/out.cmd" || fail "| head -c 10: the output differs"
 
+  # --trace writes its copy to a pipe that no one reads: its product is
+  # lost, which is a write error, not a success.
+  dir=$(fresh)
+  printf '# marloven line map 1\n1 1 1 main.rxs\n' >"$dir/out.map"
+  ended=$(python3 - "$marloven" "$dir" <<'PY'
+import os, subprocess, sys
+r, w = os.pipe()
+os.close(r)
+p = subprocess.run([sys.argv[1], "--trace", "out.map"], cwd=sys.argv[2],
+                   input=b'Error 41 running "x", line 1: Bad arithmetic conversion\n',
+                   stdout=w, stderr=subprocess.PIPE)
+print(f"exit {p.returncode} {p.stderr!r}")
+PY
+)
+  [ "$ended" = "exit 245 b'ERROR: Write error on standard output\\x07\\x07\\n\\n'" ] ||
+    fail "--trace to an unread pipe: $ended"
+
   # A file size limit below the output's size: a write error, not SIGXFSZ.
   # (bash counts ulimit -f in KiB.)
   dir=$(fresh)
