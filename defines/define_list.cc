@@ -137,7 +137,7 @@ void DefineList::CollectOccurring(std::string_view text, size_t from, size_t to,
   if (to > text.size()) to = text.size();
   if (from >= to) return;
   const size_t end = std::min(text.size(), to + std::max<size_t>(automaton_.longest(), 1) - 1);
-  automaton_.Scan(text.data(), from, end, to, [after, found](size_t, size_t, DefineEntry* entry) {
+  automaton_.Scan<true>(text.data(), from, end, to, [after, found](size_t, size_t, DefineEntry* entry) {
     if (entry->order > after) found->push_back(entry);
     return true;
   });

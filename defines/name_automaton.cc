@@ -15,6 +15,7 @@ void NameAutomaton::Build(const std::vector<DefineEntry*>& entries) {
   edge_bytes_.clear();
   edge_targets_.clear();
   tables_.clear();
+  visited_.clear();
   root_.fill(kRoot);
   single_.fill(false);
   pairs_.fill(0);
@@ -103,6 +104,9 @@ void NameAutomaton::Build(const std::vector<DefineEntry*>& entries) {
       n.edges = table;
     }
   }
+
+  visited_.assign(count, 0);
+  visit_stamp_ = 0;
 
   // Fail and output links, breadth first, so that every node nearer the
   // root is done before its suffixes are needed.

@@ -6,6 +6,7 @@
 #ifndef MARLOVEN_DEFINES_NAME_AUTOMATON_H_
 #define MARLOVEN_DEFINES_NAME_AUTOMATON_H_
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +38,10 @@ class NameAutomaton {
   /// wholly in text[from, end) and starts before `start_limit`, in the
   /// order of the occurrences' ends (names ending at one place: longest
   /// first), until the sink returns false. Returns false when it did.
-  template <typename Sink>
+  /// With kOnce, each name is reported at most once (at its first
+  /// occurrence), which keeps the scan linear however many names end at one
+  /// place.
+  template <bool kOnce = false, typename Sink>
   bool Scan(const char* text, size_t from, size_t end, size_t start_limit, Sink&& sink) const;
 
   /// Scans `text` on its own: *holds_name tells whether a name occurs in
@@ -88,6 +92,9 @@ class NameAutomaton {
   // length of the text the node stands for.
   std::vector<DefineEntry*> terminals_;
   std::vector<uint32_t> depths_;
+  // Scans with kOnce mark the nodes they reported with their stamp.
+  mutable std::vector<uint32_t> visited_;
+  mutable uint32_t visit_stamp_ = 0;
   std::vector<unsigned char> edge_bytes_;
   std::vector<uint32_t> edge_targets_;
   std::vector<uint32_t> tables_;
@@ -101,10 +108,16 @@ class NameAutomaton {
   int sole_first_ = -1;
 };
 
-template <typename Sink>
+template <bool kOnce, typename Sink>
 bool NameAutomaton::Scan(const char* text, size_t from, size_t end, size_t start_limit,
                          Sink&& sink) const {
   if (empty()) return true;
+  if constexpr (kOnce) {
+    if (++visit_stamp_ == 0) {
+      std::fill(visited_.begin(), visited_.end(), 0);
+      visit_stamp_ = 1;
+    }
+  }
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
   uint32_t node = kRoot;
   for (size_t i = from; i < end; ++i) {
@@ -134,6 +147,12 @@ bool NameAutomaton::Scan(const char* text, size_t from, size_t end, size_t start
       node = Step(node, bytes[i]);
     }
     for (uint32_t out = nodes_[node].output; out != kRoot; out = nodes_[nodes_[out].fail].output) {
+      if constexpr (kOnce) {
+        // Seen before: so was the rest of its chain, and a later place
+        // starts later, so nothing here can be new.
+        if (visited_[out] == visit_stamp_) break;
+        visited_[out] = visit_stamp_;
+      }
       DefineEntry* entry = terminals_[out];
       if (entry == nullptr) continue;
       const size_t start = i + 1 - depths_[out];
