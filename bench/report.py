@@ -356,7 +356,7 @@ def cmd_adversarial(args):
     w("All targets met." if not bad and all(ok for _, ok in verdicts)
       else f"Not met: {', '.join(bad) or 'n/a'}.")
     codes = [f"{k}: exit {','.join(map(str, r['exit_codes']))}" for k, r in times.items()
-             if "marloven" not in k and r["exit_codes"] != [0]]
+             if not k.endswith(("-marloven", "-plain")) and r["exit_codes"] != [0]]
     if codes:
         w("")
         w("Unexpected exit codes: " + "; ".join(codes))

@@ -139,6 +139,7 @@ class InputFile {
   bool error_ = false;
   bool nul_seen_ = false;
   bool refilled_ = false;  // since the last scan
+  int64_t opened_access_time_ = 0;  // as the open found it
 };
 
 template <typename Scan>

@@ -173,9 +173,10 @@ bool InputFile::Open(const std::string& path, std::string* error) {
     files_.Close(fd);
     return false;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK stays: it has no effect on the reads of a regular file.
   fd_ = fd;
   id_ = IdOf(st);
+  opened_access_time_ = static_cast<int64_t>(st.st_atime);
   // One more byte than the file holds, so that its whole content and the
   // end of the file come with two reads.
   const auto file_size = static_cast<uint64_t>(st.st_size > 0 ? st.st_size : 0);
@@ -258,6 +259,11 @@ bool InputFile::ReadLine(std::string* line) {
 }
 
 bool InputFile::AccessTime(int64_t* seconds, std::string* error) const {
+  if (end_ == 0 && !eof_ && !error_) {
+    // Nothing read yet: the time the open found is still the time.
+    *seconds = opened_access_time_;
+    return true;
+  }
   struct stat st;
   if (fstat(fd_, &st) != 0) {
     *error = ErrorText(errno);

@@ -2,6 +2,9 @@
 #include "source/line_scan.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <utility>
 #include <vector>
 
@@ -35,11 +38,17 @@ inline void Lanes(Bytes16 mask, uint64_t* low, uint64_t* high) {
 
 // The lanes of a chunk's comparison as sixteen bits, the first byte lowest.
 inline uint64_t Bits(Bytes16 mask) {
+#if defined(__SSE2__)
+  __m128i lanes;
+  std::memcpy(&lanes, &mask, sizeof lanes);
+  return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(lanes)));
+#else
   uint64_t low, high;
   Lanes(mask, &low, &high);
   constexpr uint64_t kOnes = 0x0101010101010101ull;
   constexpr uint64_t kGather = 0x0102040810204080ull;
   return (((low & kOnes) * kGather) >> 56) | ((((high & kOnes) * kGather) >> 56) << 8);
+#endif
 }
 
 // The position of the first bit set in `bits` at or after `from`, or `end`.
@@ -63,57 +72,80 @@ void LineScanner::MapRegion(const char* data, size_t size) {
   region_size_ = size;
   mapped_version_ = version_;
   const size_t words = (size + 63) >> 6;
-  line_feeds_.assign(words, 0);
-  specials_.assign(words, 0);
-  name_bytes_.assign(words, 0);
-  second_bytes_.assign(words, 0);
+  for (std::vector<uint64_t>* map : {&line_feeds_, &anything_, &remarks_, &comments_, &operators_, &braces_,
+                                     &name_bytes_, &semicolons_, &slashes_, &stars_, &ampersands_,
+                                     &bangs_, &equals_, &second_bytes_}) {
+    map->assign(words, 0);
+  }
   const auto* bytes = reinterpret_cast<const unsigned char*>(data);
   size_t i = 0;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  {
-    for (; i + 64 <= size; i += 64) {
-      uint64_t lf = 0, special = 0, name = 0, second = 0;
-      for (size_t part = 0; part < 64; part += kChunk) {
-        const Bytes16 v = Load(data + i + part);
-        lf |= Bits((Bytes16)(v == '\n')) << part;
-        special |= Bits((Bytes16)((v == ';') | (v == '/') | (v == '{') | (v == '&') | (v == '!')))
-                   << part;
-        Bytes16 names = {};
-        for (size_t r = 0; r < ranges_count_; ++r) {
-          names |= (Bytes16)((Bytes16)(v - ranges_[r].low) <= ranges_[r].span);
-        }
-        name |= Bits(names) << part;
-        Bytes16 seconds = {};
-        for (size_t r = 0; r < second_ranges_count_; ++r) {
-          seconds |= (Bytes16)((Bytes16)(v - second_ranges_[r].low) <= second_ranges_[r].span);
-        }
-        second |= Bits(seconds) << part;
+  for (; i + 64 <= size; i += 64) {
+    uint64_t lf = 0, semicolon = 0, slash = 0, star = 0, ampersand = 0, bang = 0, equal = 0,
+             brace = 0, name = 0, second = 0;
+    for (size_t part = 0; part < 64; part += kChunk) {
+      const Bytes16 v = Load(data + i + part);
+      lf |= Bits((Bytes16)(v == '\n')) << part;
+      semicolon |= Bits((Bytes16)(v == ';')) << part;
+      slash |= Bits((Bytes16)(v == '/')) << part;
+      star |= Bits((Bytes16)(v == '*')) << part;
+      ampersand |= Bits((Bytes16)(v == '&')) << part;
+      bang |= Bits((Bytes16)(v == '!')) << part;
+      equal |= Bits((Bytes16)(v == '=')) << part;
+      brace |= Bits((Bytes16)(v == '{')) << part;
+      Bytes16 names = {};
+      for (size_t r = 0; r < ranges_count_; ++r) {
+        names |= (Bytes16)((Bytes16)(v - ranges_[r].low) <= ranges_[r].span);
       }
-      line_feeds_[i >> 6] = lf;
-      specials_[i >> 6] = special;
-      name_bytes_[i >> 6] = name;
-      second_bytes_[i >> 6] = second;
+      name |= Bits(names) << part;
+      Bytes16 seconds = {};
+      for (size_t r = 0; r < second_ranges_count_; ++r) {
+        seconds |= (Bytes16)((Bytes16)(v - second_ranges_[r].low) <= second_ranges_[r].span);
+      }
+      second |= Bits(seconds) << part;
     }
+    const size_t w = i >> 6;
+    line_feeds_[w] = lf;
+    semicolons_[w] = semicolon;
+    slashes_[w] = slash;
+    stars_[w] = star;
+    ampersands_[w] = ampersand;
+    bangs_[w] = bang;
+    equals_[w] = equal;
+    braces_[w] = brace;
+    name_bytes_[w] = name;
+    second_bytes_[w] = second;
   }
 #endif
-  constexpr uint8_t kSpecial = kSemicolon | kSlash | kBrace | kAmpersand | kBang;
-  const size_t i0 = i;
   for (; i < size; ++i) {
-    const uint8_t kind = classes_[bytes[i]];
-    if (kind == 0) continue;
+    const unsigned char byte = bytes[i];
+    const size_t w = i >> 6;
     const uint64_t bit = uint64_t{1} << (i & 63);
-    if (kind & kLineFeed) line_feeds_[i >> 6] |= bit;
-    if (kind & kSpecial) specials_[i >> 6] |= bit;
-    if (kind & kNameByte) name_bytes_[i >> 6] |= bit;
+    if (classes_[byte] & kNameByte) name_bytes_[w] |= bit;
+    if (second_[byte]) second_bytes_[w] |= bit;
+    switch (byte) {
+      case '\n': line_feeds_[w] |= bit; break;
+      case ';': semicolons_[w] |= bit; break;
+      case '/': slashes_[w] |= bit; break;
+      case '*': stars_[w] |= bit; break;
+      case '&': ampersands_[w] |= bit; break;
+      case '!': bangs_[w] |= bit; break;
+      case '=': equals_[w] |= bit; break;
+      case '{': braces_[w] |= bit; break;
+      default: break;
+    }
   }
-  for (size_t j = i0; j < size; ++j) {
-    if (second_[bytes[j]]) second_bytes_[j >> 6] |= uint64_t{1} << (j & 63);
-  }
-  // A name can begin only where a first byte is followed by a second one;
-  // the last byte mapped is followed by what is not read yet.
+  // The pairs: bit i is set when bytes i and i + 1 make one. A name can
+  // begin only where a first byte is followed by a possible second one.
   for (size_t w = 0; w < words; ++w) {
-    const uint64_t next = w + 1 < words ? second_bytes_[w + 1] << 63 : uint64_t{1} << 63;
-    name_bytes_[w] &= (second_bytes_[w] >> 1) | next;
+    auto next = [&](const std::vector<uint64_t>& map) {
+      return (map[w] >> 1) | (w + 1 < words ? map[w + 1] << 63 : 0);
+    };
+    remarks_[w] = semicolons_[w] & next(semicolons_);
+    comments_[w] = slashes_[w] & next(stars_);
+    operators_[w] = (ampersands_[w] & next(ampersands_)) | (bangs_[w] & next(equals_));
+    name_bytes_[w] &= next(second_bytes_);
+    anything_[w] = remarks_[w] | comments_[w] | operators_[w] | braces_[w] | name_bytes_[w];
   }
 }
 
@@ -128,27 +160,14 @@ size_t LineScanner::ScanBuffered(const char* data, size_t size, bool fresh, Line
   const size_t line_feed = NextBit(line_feeds_, from, end);
   *facts = LineFacts{line_feed - from, false, false, false, false};
   if (line_feed == end) return size;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(region_);
-  for (size_t at = NextBit(specials_, from, line_feed); at < line_feed;
-       at = NextBit(specials_, at + 1, line_feed)) {
-    const unsigned char byte = bytes[at];
-    const unsigned char next = bytes[at + 1];  // at most the line feed
-    if (byte == ';') {
-      if (next == ';') {
-        facts->cut = at - from;
-        break;
-      }
-    } else if (byte == '{') {
-      facts->brace = true;
-    } else if (byte == '/') {
-      if (next == '*') facts->comment_opens = true;
-    } else if (byte == '&') {
-      if (next == '&') facts->operator_pair = true;
-    } else if (next == '=') {
-      facts->operator_pair = true;
-    }
-  }
-  facts->name_byte = NextBit(name_bytes_, from, from + facts->cut) < from + facts->cut;
+  // Most lines hold nothing that matters.
+  if (NextBit(anything_, from, line_feed) == line_feed) return line_feed - from;
+  const size_t cut = NextBit(remarks_, from, line_feed);
+  facts->cut = cut - from;
+  facts->comment_opens = NextBit(comments_, from, cut) < cut;
+  facts->operator_pair = NextBit(operators_, from, cut) < cut;
+  facts->brace = NextBit(braces_, from, cut) < cut;
+  facts->name_byte = NextBit(name_bytes_, from, cut) < cut;
   return line_feed - from;
 }
 
@@ -247,8 +266,12 @@ size_t LineScanner::ScanTo(const char* data, size_t size, bool stop_at_line_feed
     const uint8_t line_feed = stop_at_line_feed ? '\n' : ';';
     for (; i + kChunk <= size; i += kChunk) {
       const Bytes16 v = Load(data + i);
-      Bytes16 hit = (Bytes16)((v == ';') | (v == '/') | (v == '{') | (v == '&') | (v == '!') |
-                              (v == line_feed));
+      // What was found once is not looked for again, so that a long run of
+      // one such byte costs no more than plain text.
+      Bytes16 hit = (Bytes16)((v == ';') | (v == line_feed));
+      if (!facts->comment_opens) hit |= (Bytes16)(v == '/');
+      if (!facts->brace) hit |= (Bytes16)(v == '{');
+      if (!facts->operator_pair) hit |= (Bytes16)((v == '&') | (v == '!'));
       if (!facts->name_byte) {
         for (size_t r = 0; r < ranges_count_; ++r) {
           hit |= (Bytes16)((Bytes16)(v - ranges_[r].low) <= ranges_[r].span);

@@ -73,15 +73,15 @@ class LineScanner {
 
   std::array<uint8_t, 256> classes_{};
   // Bit i of each map stands for byte i of the mapped region: line feeds,
-  // the bytes that may start ";;", "/*", "{", "&&" and "!=", and the bytes
-  // that may begin names.
+  // where ";;", "/*", "&&" or "!=" starts, "{", and where a name may
+  // begin; then the maps of single bytes they are made from.
   const char* region_ = nullptr;
   size_t region_size_ = 0;
   uint64_t mapped_version_ = 0;
-  std::vector<uint64_t> line_feeds_;
-  std::vector<uint64_t> specials_;
-  std::vector<uint64_t> name_bytes_;
-  std::vector<uint64_t> second_bytes_;
+  std::vector<uint64_t> line_feeds_, remarks_, comments_, operators_, braces_, name_bytes_;
+  std::vector<uint64_t> anything_;  // any of the five before
+  std::vector<uint64_t> semicolons_, slashes_, stars_, ampersands_, bangs_, equals_,
+      second_bytes_;
   // The bytes that may begin names as a few ranges: when they are not
   // few, the ranges hold some more bytes, which only costs a search that
   // finds nothing.
