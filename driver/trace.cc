@@ -126,6 +126,7 @@ int RunTrace(Console& console, const Diagnostics& diagnostics, const std::string
         console.Out(line);
         line.clear();
         too_long = true;
+        if (console.OutFailed()) break;
       }
       continue;
     }
@@ -133,7 +134,7 @@ int RunTrace(Console& console, const Diagnostics& diagnostics, const std::string
       console.Out(line);
       too_long = false;
       line.clear();
-      if (c < 0) break;
+      if (c < 0 || console.OutFailed()) break;
       continue;
     }
     if (line.empty()) break;

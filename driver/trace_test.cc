@@ -90,13 +90,26 @@ TEST(TraceTest, CopiesTheReportAddingLinesAfterThoseThatNameOutputLines) {
 
 // A copy that cannot be written is a failure: a filter that reports
 // success for a lost report would hide the error it was run for.
+// The rest is left unread also where it comes in pieces longer than a
+// report line, with or without line ends: a report that never ends would
+// otherwise be read for ever.
 TEST(TraceTest, FailsWhenStandardOutputCannotBeWritten) {
   ScratchDir dir("marloven_trace");
   WriteFile("out.map", kMap);
-  StringConsole console("Error 41 running \"/x/out.cmd\", line 14: Bad arithmetic conversion\n");
-  console.FailOut();
-  EXPECT_EQ(RunTrace(console, Diagnostics(), "out.map"), kExitWriteError);
-  EXPECT_EQ(console.err(), "ERROR: Write error on standard output\a\a\n\n");
+  const std::string error = "Error 41 running \"/x/out.cmd\", line 14: Bad arithmetic conversion\n";
+  const std::string long_line = std::string(200000, 'x') + "\n";
+  const std::string inputs[] = {
+      error + error,
+      std::string(300000, 'y'),  // no line end at all
+      long_line + long_line + error,
+  };
+  for (const std::string& input : inputs) {
+    StringConsole console(input);
+    console.FailOut();
+    EXPECT_EQ(RunTrace(console, Diagnostics(), "out.map"), kExitWriteError);
+    EXPECT_EQ(console.err(), "ERROR: Write error on standard output\a\a\n\n");
+    EXPECT_NE(console.ReadChar(), -1) << "the whole report of " << input.size() << " bytes was read";
+  }
 }
 
 TEST(TraceTest, CopiesOverlongLinesWithoutReadingThem) {

@@ -110,6 +110,15 @@ PY
   [ "$ended" = "exit 245 b'ERROR: Write error on standard output\\x07\\x07\\n\\n'" ] ||
     fail "--trace to an unread pipe: $ended"
 
+  # An endless report into a reader that stops: --trace ends (timeout's
+  # 124 would mean it read on for ever), with lines and without line ends.
+  local report
+  for report in "yes 'Error 41 running \"x\", line 1: Bad'" "tr '\\0' x </dev/zero"; do
+    first=$(cd "$dir" && eval "$report" | timeout 20 "$marloven" --trace out.map 2>/dev/null |
+            head -c 10; echo " ${PIPESTATUS[1]}")
+    [ "${first##* }" = 245 ] || fail "$report | --trace | head -c 10: got \"$first\""
+  done
+
   # A file size limit below the output's size: a write error, not SIGXFSZ.
   # (bash counts ulimit -f in KiB.)
   dir=$(fresh)
