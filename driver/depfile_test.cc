@@ -122,6 +122,22 @@ TEST_F(DepfileWriteTest, ReplacesAnOlderFileWholeAndLeavesNoTemporaryFile) {
   EXPECT_EQ(fs::status("out.d").permissions(), fs::status("plain").permissions());
 }
 
+TEST_F(DepfileWriteTest, NameOfTheLongestLengthAFolderTakes) {
+  // The temporary file's name adds to the base name; it may not make a
+  // name the folder would take too long to make.
+  for (size_t length : {size_t{200}, size_t{240}, size_t{255}}) {
+    const std::string name(length, 'd');
+    for (bool older : {false, true}) {
+      if (older) WriteFile(name, "old\n");
+      std::string error;
+      EXPECT_TRUE(WriteFileAtomically(name, "new: rule\n", &error)) << length << ": " << error;
+      EXPECT_EQ(ReadFile(name), "new: rule\n") << length;
+      EXPECT_EQ(Names("."), std::vector<std::string>{name}) << length;
+    }
+    fs::remove(name);
+  }
+}
+
 TEST_F(DepfileWriteTest, FailureLeavesTheOldFileAndNoTemporaryFile) {
   // A directory cannot be replaced by a file: the rename fails after the
   // temporary file was written.

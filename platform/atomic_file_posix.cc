@@ -95,7 +95,7 @@ bool WriteFileAtomically(const std::string& link_path, std::string_view content,
   const size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temp = directory + "." + base + ".XXXXXX";
+  std::string temp = directory + "." + TemporaryFileStem(base) + ".XXXXXX";
 
   int fd = mkstemp(temp.data());
   if (fd < 0) {

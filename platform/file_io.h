@@ -57,6 +57,11 @@ bool FollowSymbolicLinks(const std::string& path, std::string* target, int* erro
 /// yet.
 bool NamesTheSameEntry(const std::string& name, const std::string& target);
 
+/// What the name of a temporary file beside a file named `base` repeats
+/// of it: `base`, or a fixed word where `base` is so long that the
+/// temporary file's name would pass the longest name a folder takes.
+std::string TemporaryFileStem(const std::string& base);
+
 /// True when this process may write to the existing file `path`.
 bool CanWriteFile(const std::string& path);
 

@@ -55,12 +55,14 @@ std::string TemporaryName(const std::string& folder, const std::string& base, un
     suffix += kLetters[mix % 62];
     mix = mix / 62 ^ (mix << 7);
   }
-  // A long base name would make the name too long for the folder.
-  const std::string stem = base.size() > 200 ? std::string("marloven") : base;
-  return folder + "." + stem + "." + suffix;
+  return folder + "." + TemporaryFileStem(base) + "." + suffix;
 }
 
 }  // namespace
+
+std::string TemporaryFileStem(const std::string& base) {
+  return base.size() > 200 ? std::string("marloven") : base;
+}
 
 FileStatus StatFile(const std::string& path) {
   FileStatus status;
