@@ -78,6 +78,8 @@ const char* CommentBreakerIn(std::string_view name) {
   if (name.find("/*") != std::string_view::npos) return "\"/*\"";
   if (name.find('\n') != std::string_view::npos) return "a line feed";
   if (name.find('\r') != std::string_view::npos) return "a carriage return";
+  // Open Object Rexx reads a Ctrl-Z as the end of the program.
+  if (name.find('\x1a') != std::string_view::npos) return "a Ctrl-Z";
   return nullptr;
 }
 
@@ -88,6 +90,8 @@ std::string ShownName(std::string_view name) {
       shown += "\\n";
     } else if (c == '\r') {
       shown += "\\r";
+    } else if (c == '\x1a') {
+      shown += "^Z";
     } else {
       shown += c;
     }

@@ -57,12 +57,14 @@ class OutputWriter {
 };
 
 /// What in `name` would break a comment of the output that holds it: "/*"
-/// (opening a nested comment), "*/" (closing it early), or a line end
-/// (adding a line). Null when nothing would.
+/// (opening a nested comment), "*/" (closing it early), a line end (adding
+/// a line) or a Ctrl-Z (ending the program, for Open Object Rexx). Null
+/// when nothing would.
 const char* CommentBreakerIn(std::string_view name);
 
 /// `name` as shown in a message about it: a line feed or carriage return
-/// shown as "\n" or "\r", so that the message keeps its lines.
+/// shown as "\n" or "\r", so that the message keeps its lines, and a
+/// Ctrl-Z, which a terminal does not show, as "^Z".
 std::string ShownName(std::string_view name);
 
 }  // namespace marloven

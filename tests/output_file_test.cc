@@ -219,6 +219,13 @@ const OutputCase kOutputCases[] = {
      "ERROR: The name \"OUT\\r.CMD\" cannot be written into a comment of the output: it holds a "
      "carriage return\a\a\n\n",
      {}, {"out\r.cmd"}},
+    // Open Object Rexx reads a Ctrl-Z as the end of the program, so the
+    // comment holding it never closes.
+    {"OutputNameHoldsACtrlZ", [] { WriteFile("m.rxs", "say 1\n"); },
+     {"m.rxs", "out\x1a.cmd"}, "", kExitCannotOpen,
+     "ERROR: The name \"OUT^Z.CMD\" cannot be written into a comment of the output: it holds a "
+     "Ctrl-Z\a\a\n\n",
+     {}, {"out\x1a.cmd"}},
     {"MainNameOpensANestedComment",
      [] {
        fs::create_directories("s");
@@ -267,6 +274,17 @@ const OutputCase kOutputCases[] = {
      {"m.rxs", "out.cmd"}, "in\nc", kExitCannotOpen,
      "ERROR: The name \"IN\\nC/LIB.RXS\" cannot be written into a comment of the output: it "
      "holds a line feed (included from \"M.RXS\", line 1)\a\a\n\n",
+     {{"out.cmd", Header("M.RXS", "OUT.CMD") + Start("M.RXS") +
+                      "/* @ FILE>: M.RXS, LINE: 1 */\r\n"}},
+     {}},
+    {"IncludeNameHoldsACtrlZ",
+     [] {
+       WriteFile("m.rxs", "#include lib\x1a.rxs\n");
+       WriteFile("lib\x1a.rxs", kLib);
+     },
+     {"m.rxs", "out.cmd"}, "", kExitCannotOpen,
+     "ERROR: The name \"LIB^Z.RXS\" cannot be written into a comment of the output: it "
+     "holds a Ctrl-Z (included from \"M.RXS\", line 1)\a\a\n\n",
      {{"out.cmd", Header("M.RXS", "OUT.CMD") + Start("M.RXS") +
                       "/* @ FILE>: M.RXS, LINE: 1 */\r\n"}},
      {}},
