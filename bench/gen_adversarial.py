@@ -19,7 +19,9 @@ Every main file starts with a line of invalid REXX, so that marloven writes
 its whole output but its syntax check stops at once: the times are those of
 the preprocessing. The cases:
 
-  prefix1000  10,000 names sharing a 1,000-byte prefix, 10,000 lines using two each
+  prefix1000  10,000 names sharing a 1,000-byte prefix, whose values begin
+              with a digit (a byte inside the names), 10,000 lines using two
+              each, one of them after the prefix once more
   prefix100   the same with a 100-byte prefix
   longline    one 100 MB line with 1,000,000 uses of 1,000 definitions
   braces      one 100 MB line of "{" (beside 100 MB of plain text)
@@ -37,7 +39,7 @@ import json
 import os
 import sys
 
-VERSION = 1
+VERSION = 3
 EARLY_ERROR_LINE = "say (1 + 2"
 FIRST_WORDS = ("ABLE", "BASE", "CASH", "DATA", "EDGE", "FILE", "GRID", "HOST", "ITEM",
                "JOIN", "KEYS", "LINK", "MODE", "NODE", "OPEN", "PATH", "QUAD", "RATE",
@@ -69,10 +71,16 @@ def prefix_case(base, scale, prefix_length):
     prefix = "P" * prefix_length
     lines = [EARLY_ERROR_LINE]
     for k in range(names):
-        lines.append(f"#define {prefix}_{k:06d} ZQ{k:06d}")
+        # A value that begins with a byte found inside the names: a tool
+        # that looks again around each inserted value for names it may have
+        # completed walks the prefix back from there.
+        lines.append(f"#define {prefix}_{k:06d} {k % 10}+ZQ{k:06d}")
     for j in range(names):
         a, b = (j * 7919) % names, (j * 104729 + 1) % names
-        lines.append(f"x = {prefix}_{a:06d} + {prefix}_{b:06d}")
+        # The second name stands at the end of twice the prefix: a search
+        # that walks the names from each place walks the prefix from each
+        # of its bytes. (cpp sees one longer word there and keeps it.)
+        lines.append(f"x = {prefix}_{a:06d} + {prefix}{prefix}_{b:06d}")
     both(base, "\n".join(lines) + "\n")
     return 2 * names
 
