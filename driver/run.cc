@@ -104,9 +104,11 @@ int OpenOutput(RunState& run) {
   std::string target;
   int link_error = 0;
   FileStatus status;
+  // A name that ends in a slash names a folder (a backslash is an ordinary
+  // character of a name here).
   bool usable = !run.output_open_path.empty() &&
                 FollowSymbolicLinks(run.output_open_path, &target, &link_error) &&
-                !BaseName(target).empty();
+                target.back() != '/';
   if (usable) {
     status = StatFile(target);
     // A magic link of /proc to a file that no name reaches (one that was

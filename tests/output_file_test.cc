@@ -288,6 +288,12 @@ const OutputCase kOutputCases[] = {
      {{"out.cmd", Header("M.RXS", "OUT.CMD") + Start("M.RXS") +
                       "/* @ FILE>: M.RXS, LINE: 1 */\r\n"}},
      {}},
+    // A backslash is no folder separator here: a name that ends in one is
+    // a file of the current folder, as it always was.
+    {"OutputNameEndsInABackslash", [] { WriteFile("m.rxs", "say 1\n"); },
+     {"m.rxs", "out\\"}, "", kExitOk, "",
+     {{"out\\", Header("M.RXS", "OUT\\") + Start("M.RXS") + "say 1\r\n" + End("M.RXS", 1)}},
+     {}},
     // A replaced file keeps its mode; a name that is a link keeps the link
     // and has its target replaced.
     {"ReplacedFileKeepsItsMode",
