@@ -84,6 +84,12 @@ std::string QuoteForMake(std::string_view name) {
   return quoted;
 }
 
+const char* MakeCannotRead(std::string_view name) {
+  if (!name.empty() && name.back() == '\\') return "it ends in a backslash";
+  if (name.find('\n') != std::string_view::npos) return "it holds a line feed";
+  return nullptr;
+}
+
 std::string FormatDependencyRule(std::string_view target,
                                  const std::vector<std::string>& prerequisites) {
   std::string rule;
@@ -112,6 +118,18 @@ int WriteDependencyFile(RunState& run, std::string_view value) {
            FormatText("ERROR: The dependency file \"%s\" is the output file or a source file\a\a\n\n",
                       output.file.c_str()));
     return kExitCannotOpen;
+  }
+  // A given target is written as it is; the names the tool writes must
+  // come back from make as they are.
+  std::vector<std::string_view> names(run.opened_files.begin(), run.opened_files.end());
+  if (output.target.empty()) names.insert(names.begin(), run.output_open_path);
+  for (std::string_view name : names) {
+    if (const char* reason = MakeCannotRead(name)) {
+      Report(run.console, run.source.diagnostics, nullptr,
+             FormatText("ERROR: The dependency file cannot name \"%.*s\": %s\a\a\n\n",
+                        static_cast<int>(name.size()), name.data(), reason));
+      return kExitCannotOpen;
+    }
   }
   const std::string target =
       output.target.empty() ? QuoteForMake(run.output_open_path) : output.target;

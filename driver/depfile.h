@@ -28,6 +28,11 @@ DependencyOutput ParseDependencyOutput(std::string_view value);
 /// before it doubled. Other backslashes stay as they are.
 std::string QuoteForMake(std::string_view name);
 
+/// What in `name` make cannot read back from a rule: a backslash at its
+/// end, which would join it to what follows (the next name, the next
+/// line), or a line feed. Null when nothing.
+const char* MakeCannotRead(std::string_view name);
+
 /// The rule "TARGET: PREREQUISITES" followed by an empty rule "NAME:" for
 /// every prerequisite after the first, as `gcc -MD -MP` writes it.
 /// `target` is written as given; each prerequisite is quoted. Lines longer
@@ -46,7 +51,8 @@ bool IsRunFile(const RunState& run, const std::string& path);
 /// are the source files the run opened, in the order first opened. The
 /// file is replaced whole or not at all. Returns 0, or kExitCannotOpen
 /// after an error message when the file would replace the output or a
-/// source file, or cannot be written.
+/// source file, when the rule cannot name a file (see MakeCannotRead), or
+/// when the file cannot be written.
 int WriteDependencyFile(RunState& run, std::string_view value);
 
 }  // namespace marloven

@@ -156,6 +156,40 @@ TEST_F(DepfileWriteTest, FailureLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_FALSE(error.empty());
 }
 
+// make reads a backslash at the end of a name as joining it to what
+// follows: such a rule would name other files, or stop make.
+TEST_F(DepfileWriteTest, NameThatMakeCannotReadBackIsRefused) {
+  WriteFile("main.rxs", "say 1\n");
+  WriteFile("out.d", "old: rule\n");
+  struct Case {
+    const char* output;
+    std::vector<std::string> sources;
+    const char* value;
+    const char* err;  // empty: written
+  };
+  const Case cases[] = {
+      {"out.cmd", {"main.rxs", "lib\\"}, "out.d",
+       "ERROR: The dependency file cannot name \"lib\\\": it ends in a backslash\a\a\n\n"},
+      {"out\\", {"main.rxs"}, "out.d",
+       "ERROR: The dependency file cannot name \"out\\\": it ends in a backslash\a\a\n\n"},
+      {"o\nut", {"main.rxs"}, "out.d",
+       "ERROR: The dependency file cannot name \"o\nut\": it holds a line feed\a\a\n\n"},
+      // A target given with the file is written as it is.
+      {"out\\", {"main.rxs"}, "out.d OUT", ""},
+  };
+  for (const Case& c : cases) {
+    StringConsole console;
+    RunState run(console);
+    run.output_open_path = c.output;
+    run.opened_files = c.sources;
+    const bool written = *c.err == '\0';
+    EXPECT_EQ(WriteDependencyFile(run, c.value), written ? kExitOk : kExitCannotOpen) << c.err;
+    EXPECT_EQ(console.err(), c.err);
+    EXPECT_EQ(ReadFile("out.d"), written ? "OUT: main.rxs\n" : "old: rule\n") << c.err;
+    EXPECT_EQ(Names("."), (std::vector<std::string>{"main.rxs", "out.d"}));
+  }
+}
+
 TEST_F(DepfileWriteTest, RunWritesTheRuleOrReportsWhyNot) {
   WriteFile("main.rxs", "say 1\n");
   WriteFile("lib.rxs", "say 2\n");
