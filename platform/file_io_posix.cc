@@ -175,7 +175,7 @@ bool InputFile::Open(const std::string& path, std::string* error) {
     files_.Close(fd);
     return false;
   }
-  // O_NONBLOCK stays: it has no effect on the reads of a regular file.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
   id_ = IdOf(st);
   opened_access_time_ = static_cast<int64_t>(st.st_atime);
