@@ -108,6 +108,27 @@ TEST_F(RunTest, InterpreterCrashIsAFailedCheck) {
             "The REXX interpreter crashed on signal 11 (Segmentation fault).\n");
 }
 
+// An interpreter that runs out of memory names the line it was reading;
+// that line is not at fault, so no source line is named, in either form.
+TEST_F(RunTest, InterpreterOutOfMemoryIsOutOfMemoryAtNoSourceLine) {
+  WriteFile("main.rxs", "say 1\nsay 2\n");
+  for (const char* form : {"", "gnu"}) {
+    StringConsole console;
+    RefusingChecker checker(-5, "Error 5 running \"/x/out.cmd\", line 9: System resources exhausted\n", 9);
+    RunSystem system;
+    system.checker = &checker;
+    RunState run(console, system);
+    env_.diagnostics = form;
+    EXPECT_EQ(Run(run, {"main.rxs", "out.cmd"}), kExitNoMemory) << form;
+    std::string expected =
+        "ERROR: RexxStart() returned Rc=-5 loading \"OUT.CMD\"\a\n"
+        "Error 5 running \"/x/out.cmd\", line 9: System resources exhausted\n"
+        "ERROR: Out of memory\a\a\n\n";
+    if (*form != '\0') expected += "marloven: error: Out of memory\n";
+    EXPECT_EQ(console.err(), expected) << form;
+  }
+}
+
 TEST_F(RunTest, SyntaxErrorIsShownInTheSourceFile) {
   WriteFile("main.rxs", "say 1\n\n#include lib.rxs\nsay 2\n");
   WriteFile("lib.rxs", "; remark\n/* comment */\nsay 'unclosed\n");

@@ -38,6 +38,10 @@ bool NamesASharedLibrary(std::string_view path) {
          version.find("..") == std::string_view::npos;
 }
 
+// The result of both interpreters for REXX error 5, "System resources
+// exhausted".
+constexpr long kRexxResourcesExhaustedRc = -5;
+
 const char* InterpreterName(RexxInterpreter interpreter) {
   return interpreter == RexxInterpreter::kOoRexx ? "ooRexx" : "Regina";
 }
@@ -139,6 +143,16 @@ int RunSyntaxCheck(RunState& run) {
   const std::string error_line = FormatText("ERROR: RexxStart() returned Rc=%ld loading \"%s\"\a\n",
                                            outcome.rc, shown_output.c_str());
   console.Err(error_line);
+  // The interpreter ran out of memory while reading the program: the line
+  // it names is where that happened, not a fault of that line.
+  if (outcome.rc == kRexxResourcesExhaustedRc) {
+    if (!outcome.messages.empty()) {
+      console.Err(outcome.messages);
+      if (outcome.messages.back() != '\n') console.Err("\n");
+    }
+    Report(console, diagnostics, nullptr, "ERROR: Out of memory\a\a\n\n");
+    return kExitNoMemory;
+  }
   if (run.source.diagnostics.editor_form) ReportCheckPlace(run, outcome, error_line);
   if (outcome.crash_signal != 0) {
     console.ErrF("The REXX interpreter crashed on signal %d (%s).\n", outcome.crash_signal,

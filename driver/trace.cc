@@ -146,6 +146,9 @@ int RunTrace(Console& console, const Diagnostics& diagnostics, const std::string
       if (line.back() != '\n') console.Out("\n");
       console.Out(added + "\n");
     }
+    // Each line goes on as soon as it is complete, so that a report read
+    // as it is written (tail -f, a long run) is seen as it comes.
+    console.Flush();
     if (c < 0 || console.OutFailed()) break;
     line.clear();
   }

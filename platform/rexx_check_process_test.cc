@@ -2,6 +2,7 @@
 // The check's child process: its time limit, its end with the caller, and
 // the name it gives the interpreter.
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -9,7 +10,6 @@
 
 #include <csignal>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -57,8 +57,16 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
   while (dirent* entry = readdir(proc)) {
     pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
     if (pid <= 0) continue;
-    std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(stat_file)), std::istreambuf_iterator<char>());
+    // Any process may end while its status is read: an error then just
+    // leaves it out (an ifstream would throw from the read instead).
+    const std::string stat_path = "/proc/" + std::to_string(pid) + "/stat";
+    int fd = open(stat_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    char buffer[1024];
+    ssize_t size = read(fd, buffer, sizeof buffer - 1);
+    close(fd);
+    if (size <= 0) continue;
+    const std::string stat(buffer, static_cast<size_t>(size));
     // "PID (NAME) STATE PPID ...", where NAME may hold anything.
     size_t end_of_name = stat.rfind(')');
     if (end_of_name == std::string::npos) continue;

@@ -119,6 +119,24 @@ PY
     [ "${first##* }" = 245 ] || fail "$report | --trace | head -c 10: got \"$first\""
   done
 
+  # --trace passes each line on as soon as it is complete, before its
+  # input ends, so that a report followed as it is written is seen.
+  ended=$(python3 - "$marloven" "$dir" <<'PY'
+import os, select, subprocess, sys
+p = subprocess.Popen([sys.argv[1], "--trace", "out.map"], cwd=sys.argv[2],
+                     stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+p.stdin.write(b'Error 41 running "x", line 1: Bad arithmetic conversion\n')
+p.stdin.flush()
+ready, _, _ = select.select([p.stdout], [], [], 20)
+seen = os.read(p.stdout.fileno(), 4096) if ready else b""
+p.stdin.close()
+p.wait()
+print(seen.decode(errors="replace").splitlines()[:2])
+PY
+)
+  [ "$ended" = "['Error 41 running \"x\", line 1: Bad arithmetic conversion', 'main.rxs:1: error: Error 41: Bad arithmetic conversion']" ] ||
+    fail "--trace held its lines back until its input ended: $ended"
+
   # A file size limit below the output's size: a write error, not SIGXFSZ.
   # (bash counts ulimit -f in KiB.)
   dir=$(fresh)

@@ -4,8 +4,10 @@
 #define MARLOVEN_TESTS_SUPPORT_STAND_IN_CHECKERS_H_
 
 #include <string>
+#include <utility>
 
 #include "platform/rexx_check.h"
+#include "platform/rexx_error_text.h"
 
 namespace marloven {
 
@@ -18,6 +20,22 @@ class AcceptingChecker : public SyntaxChecker {
     outcome.accepted = true;
     return outcome;
   }
+};
+
+/// Refuses every program as the interpreter would, with a given result
+/// and text, without starting it.
+class RefusingChecker : public SyntaxChecker {
+ public:
+  RefusingChecker(long rc, std::string messages, long line) {
+    outcome_.rc = rc;
+    outcome_.messages = std::move(messages);
+    outcome_.report = ReadRexxErrorText(outcome_.messages, "");
+    outcome_.report.line = line;
+  }
+  RexxCheckOutcome Check(const RexxCheckRequest&) override { return outcome_; }
+
+ private:
+  RexxCheckOutcome outcome_;
 };
 
 /// The real check, with the process hosting the interpreter crashing.
