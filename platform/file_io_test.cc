@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <string>
@@ -120,7 +121,12 @@ TEST_F(FileIoTest, RefusesWhatIsNoRegularFile) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_FALSE(in.Open(fifo, &error));  // must not wait for a writer
   EXPECT_EQ(error, "Not a regular file");
-  EXPECT_FALSE(in.Open("/dev/null", &error));
+  // A device (a private node of the null device, never the machine's own).
+  std::string device = (dir_.path() / "null-node").string();
+  if (mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) {
+    EXPECT_FALSE(in.Open(device, &error));
+    EXPECT_EQ(error, "Not a regular file");
+  }
   EXPECT_FALSE(in.Open((dir_.path() / "missing").string(), &error));
   EXPECT_EQ(error, ErrorText(ENOENT));
   EXPECT_FALSE(in.Open("", &error));
@@ -167,9 +173,11 @@ TEST_F(FileIoTest, OutputEndsLinesInCrLf) {
 }
 
 TEST_F(FileIoTest, WriteErrorIsSticky) {
-  OutputFile out;
+  FaultyFileSystem files;
+  files.FailWritesToNewFiles(ENOSPC);
+  OutputFile out(files);
   std::string error;
-  ASSERT_TRUE(out.Open("/dev/full", &error));
+  ASSERT_TRUE(out.OpenTemporary((dir_.path() / "out").string(), FileStatus(), &error));
   out.WriteLine("text");
   EXPECT_FALSE(out.Flush());
   EXPECT_TRUE(out.error());

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -99,6 +100,14 @@ void MakeSocket(const char* path) {
   close(fd);
 }
 
+// Makes `path` a node of the zero device, which reads without end; skips
+// the test where this process may not make device nodes.
+void MakeZeroDevice(const char* path) {
+  if (mknod(path, S_IFCHR | 0600, makedev(1, 5)) != 0) {
+    GTEST_SKIP() << "SKIP: cannot make a device node here (needs root)";
+  }
+}
+
 const UnopenableCase kUnopenableCases[] = {
     {"Unreadable", "locked.rxs", "Permission denied", true,
      [] {
@@ -113,10 +122,14 @@ const UnopenableCase kUnopenableCases[] = {
     {"LinkLoop", "loop.rxs", "Too many levels of symbolic links", false,
      [] { fs::create_symlink("loop.rxs", "loop.rxs"); }},
     {"Socket", "sock.rxs", "No such device or address", false, [] { MakeSocket("sock.rxs"); }},
-    // A device that never ends must be refused, not read.
-    {"EndlessDevice", "/dev/zero", "Not a regular file", false, [] {}},
-    {"LinkToDevice", "zero.rxs", "Not a regular file", false,
-     [] { fs::create_symlink("/dev/zero", "zero.rxs"); }},
+    // A device that never ends must be refused, not read (a private node
+    // of the zero device, never the machine's own).
+    {"EndlessDevice", "zero.rxs", "Not a regular file", false, [] { MakeZeroDevice("zero.rxs"); }},
+    {"LinkToDevice", "link.rxs", "Not a regular file", false,
+     [] {
+       MakeZeroDevice("zero-node");
+       fs::create_symlink("zero-node", "link.rxs");
+     }},
 };
 
 class UnopenableSourceTest : public FaultInjectionTest,

@@ -15,7 +15,8 @@
 #   requires  optional: "oorexx" runs the case through
 #             tests/support/with_oorexx.sh (skipped without ooRexx)
 #   stdin     optional standard input
-#   setup     optional shell script run in the work folder before the tool
+#   setup     optional shell script run in the work folder before the tool;
+#             its exit code 77 (with a line saying why) skips the case
 #   input/    the tree the tool runs in
 #   expected/ the files the run must leave, compared byte for byte
 #   stdout, stderr, rc   what the run must print and return (the work
@@ -30,7 +31,12 @@ trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/run"
 [ -d "$case_dir/input" ] && cp -a "$case_dir/input/." "$work/run/"
 cd "$work/run"
-[ -f "$case_dir/setup" ] && bash "$case_dir/setup"
+if [ -f "$case_dir/setup" ]; then
+  bash "$case_dir/setup"
+  # A setup that cannot make what the case needs here skips it.
+  setup_status=$?
+  [ "$setup_status" = 77 ] && exit 77
+fi
 
 args=()
 if [ -f "$case_dir/args" ]; then
