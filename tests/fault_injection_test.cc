@@ -3,7 +3,6 @@
 // files that cannot be read, devices, include chains far past the limit,
 // huge lines and huge numbers of definitions. Every run must end with the
 // documented exit code and message, and leave no file open.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/sysmacros.h>
@@ -19,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "defines/version.h"
 #include "driver/run.h"
 #include "platform/console.h"
 #include "platform/exit_codes.h"
 #include "driver/run_state.h"
+#include "tests/support/expected_output.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/stand_in_checkers.h"
 
@@ -31,34 +30,6 @@ namespace marloven {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kStamp = "Sun Sep 09 2001 01:46:40AM";
-
-std::string Header(const std::string& source) {
-  return "/*\r\n * MARLOVEN VERSION: " + std::string(kProgramVersion) +
-         "\r\n * BUILT AT        : " + std::string(kStamp) +
-         "\r\n * SOURCE          : " + source + "\r\n * DESTINATION     : OUT.CMD\r\n */\r\n\r\n";
-}
-
-std::string StartMarker(const std::string& path) {
-  return "/* @ START FILE: " + path + " (" + kStamp + ") */\r\n";
-}
-
-std::string EndMarker(const std::string& path, long lines) {
-  return "/* @ END   FILE: " + path + " (processed " + std::to_string(lines) + " lines) */\r\n";
-}
-
-// The number of open file descriptors of this process.
-int OpenFileCount() {
-  int count = 0;
-  DIR* dir = opendir("/proc/self/fd");
-  if (dir == nullptr) return -1;
-  while (dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] != '.') ++count;
-  }
-  closedir(dir);
-  return count;
-}
 
 class FaultInjectionTest : public testing::Test {
  protected:

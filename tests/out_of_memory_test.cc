@@ -7,7 +7,6 @@
 // This program links the replacement of operator new that can fail any one
 // request. The definition list gets its memory through malloc and has its
 // own seam, its allocator (driver/run_test.cc).
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,23 +19,12 @@
 #include "platform/console.h"
 #include "platform/exit_codes.h"
 #include "tests/support/failing_new.h"
+#include "tests/support/expected_output.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/stand_in_checkers.h"
 
 namespace marloven {
 namespace {
-
-// The number of open file descriptors of this process.
-int OpenFileCount() {
-  int count = 0;
-  DIR* dir = opendir("/proc/self/fd");
-  if (dir == nullptr) return -1;
-  while (dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] != '.') ++count;
-  }
-  closedir(dir);
-  return count;
-}
 
 struct MemoryCase {
   const char* name;

@@ -4,7 +4,6 @@
 // place when the run stops, so that no source is ever lost, no other
 // process's file is ever mixed in, and a name that would break the
 // output's comments or lines is refused before anything is written.
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "defines/version.h"
 #include "driver/run.h"
 #include "driver/run_state.h"
 #include "platform/console.h"
 #include "platform/exit_codes.h"
 #include "platform/termination.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/expected_output.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/stand_in_checkers.h"
 
@@ -32,34 +31,6 @@ namespace marloven {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kStamp = "Sun Sep 09 2001 01:46:40AM";
-
-std::string Header(const std::string& source, const std::string& destination) {
-  return "/*\r\n * MARLOVEN VERSION: " + std::string(kProgramVersion) +
-         "\r\n * BUILT AT        : " + kStamp + "\r\n * SOURCE          : " + source +
-         "\r\n * DESTINATION     : " + destination + "\r\n */\r\n\r\n";
-}
-
-std::string Start(const std::string& path) {
-  return "/* @ START FILE: " + path + " (" + kStamp + ") */\r\n";
-}
-
-std::string End(const std::string& path, long lines) {
-  return "/* @ END   FILE: " + path + " (processed " + std::to_string(lines) + " lines) */\r\n";
-}
-
-// The number of open file descriptors of this process.
-int OpenFileCount() {
-  int count = 0;
-  DIR* dir = opendir("/proc/self/fd");
-  if (dir == nullptr) return -1;
-  while (dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] != '.') ++count;
-  }
-  closedir(dir);
-  return count;
-}
 
 // Hidden entries anywhere under the current folder: temporary files.
 std::vector<std::string> HiddenEntries() {
@@ -148,8 +119,8 @@ const OutputCase kOutputCases[] = {
      },
      {"p.rxs", "p.rxs"}, "src", kExitOk, "",
      {{"src/p.rxs", "say 'src'\n"},
-      {"p.rxs", Header("SRC/P.RXS", "P.RXS") + Start("SRC/P.RXS") + "say 'src'\r\n" +
-                    End("SRC/P.RXS", 1)}},
+      {"p.rxs", Header("SRC/P.RXS", "P.RXS") + StartMarker("SRC/P.RXS") + "say 'src'\r\n" +
+                    EndMarker("SRC/P.RXS", 1)}},
      {}},
     // What exists and is no regular file is refused before anything is
     // written: writing it could wait for ever, reach a device, or hand the
@@ -250,7 +221,7 @@ const OutputCase kOutputCases[] = {
      {"m.rxs", "out.cmd"}, "", kExitCannotOpen,
      "ERROR: The name \"A*/B.RXS\" cannot be written into a comment of the output: it holds "
      "\"*/\" (included from \"M.RXS\", line 2)\a\a\n\n",
-     {{"out.cmd", Header("M.RXS", "OUT.CMD") + Start("M.RXS") +
+     {{"out.cmd", Header("M.RXS", "OUT.CMD") + StartMarker("M.RXS") +
                       "say 1\r\n/* @ FILE>: M.RXS, LINE: 2 */\r\n"}},
      {}},
     {"IncludeFoundInASearchFolderThatOpensAComment",
@@ -262,7 +233,7 @@ const OutputCase kOutputCases[] = {
      {"m.rxs", "out.cmd"}, "inc/*x", kExitCannotOpen,
      "ERROR: The name \"INC/*X/LIB.RXS\" cannot be written into a comment of the output: it "
      "holds \"/*\" (included from \"M.RXS\", line 1)\a\a\n\n",
-     {{"out.cmd", Header("M.RXS", "OUT.CMD") + Start("M.RXS") +
+     {{"out.cmd", Header("M.RXS", "OUT.CMD") + StartMarker("M.RXS") +
                       "/* @ FILE>: M.RXS, LINE: 1 */\r\n"}},
      {}},
     {"IncludeFoundInASearchFolderWithALineFeed",
@@ -274,7 +245,7 @@ const OutputCase kOutputCases[] = {
      {"m.rxs", "out.cmd"}, "in\nc", kExitCannotOpen,
      "ERROR: The name \"IN\\nC/LIB.RXS\" cannot be written into a comment of the output: it "
      "holds a line feed (included from \"M.RXS\", line 1)\a\a\n\n",
-     {{"out.cmd", Header("M.RXS", "OUT.CMD") + Start("M.RXS") +
+     {{"out.cmd", Header("M.RXS", "OUT.CMD") + StartMarker("M.RXS") +
                       "/* @ FILE>: M.RXS, LINE: 1 */\r\n"}},
      {}},
     {"IncludeNameHoldsACtrlZ",
@@ -285,14 +256,14 @@ const OutputCase kOutputCases[] = {
      {"m.rxs", "out.cmd"}, "", kExitCannotOpen,
      "ERROR: The name \"LIB^Z.RXS\" cannot be written into a comment of the output: it "
      "holds a Ctrl-Z (included from \"M.RXS\", line 1)\a\a\n\n",
-     {{"out.cmd", Header("M.RXS", "OUT.CMD") + Start("M.RXS") +
+     {{"out.cmd", Header("M.RXS", "OUT.CMD") + StartMarker("M.RXS") +
                       "/* @ FILE>: M.RXS, LINE: 1 */\r\n"}},
      {}},
     // A backslash is no folder separator here: a name that ends in one is
     // a file of the current folder, as it always was.
     {"OutputNameEndsInABackslash", [] { WriteFile("m.rxs", "say 1\n"); },
      {"m.rxs", "out\\"}, "", kExitOk, "",
-     {{"out\\", Header("M.RXS", "OUT\\") + Start("M.RXS") + "say 1\r\n" + End("M.RXS", 1)}},
+     {{"out\\", Header("M.RXS", "OUT\\") + StartMarker("M.RXS") + "say 1\r\n" + EndMarker("M.RXS", 1)}},
      {}},
     // A replaced file keeps its mode; a name that is a link keeps the link
     // and has its target replaced.
@@ -303,7 +274,7 @@ const OutputCase kOutputCases[] = {
        fs::permissions("out.cmd", static_cast<fs::perms>(0751));
      },
      {"m.rxs", "out.cmd"}, "", kExitOk, "",
-     {{"out.cmd", Header("M.RXS", "OUT.CMD") + Start("M.RXS") + "say 1\r\n" + End("M.RXS", 1)}},
+     {{"out.cmd", Header("M.RXS", "OUT.CMD") + StartMarker("M.RXS") + "say 1\r\n" + EndMarker("M.RXS", 1)}},
      {},
      [] {
        EXPECT_EQ(static_cast<int>(fs::status("out.cmd").permissions()), 0751);
@@ -316,8 +287,8 @@ const OutputCase kOutputCases[] = {
        fs::create_symlink("real/t.cmd", "out.cmd");
      },
      {"m.rxs", "out.cmd"}, "", kExitOk, "",
-     {{"real/t.cmd", Header("M.RXS", "OUT.CMD") + Start("M.RXS") + "say 1\r\n" +
-                         End("M.RXS", 1)}},
+     {{"real/t.cmd", Header("M.RXS", "OUT.CMD") + StartMarker("M.RXS") + "say 1\r\n" +
+                         EndMarker("M.RXS", 1)}},
      {},
      [] {
        EXPECT_TRUE(fs::is_symlink("out.cmd"));
@@ -329,7 +300,7 @@ const OutputCase kOutputCases[] = {
        fs::create_symlink("made.cmd", "out.cmd");
      },
      {"m.rxs", "out.cmd"}, "", kExitOk, "",
-     {{"made.cmd", Header("M.RXS", "OUT.CMD") + Start("M.RXS") + "say 1\r\n" + End("M.RXS", 1)}},
+     {{"made.cmd", Header("M.RXS", "OUT.CMD") + StartMarker("M.RXS") + "say 1\r\n" + EndMarker("M.RXS", 1)}},
      {}, [] { EXPECT_TRUE(fs::is_symlink("out.cmd")); }},
     // No temporary file next to the output: a clear error, the old file
     // kept; for a new output, the message of an output that cannot be made.
@@ -353,7 +324,7 @@ const OutputCase kOutputCases[] = {
      },
      {"m.rxs", "out.cmd"}, "", kExitUnknownDirective,
      "Unknown #command on line 2 of file M.RXS\n",
-     {{"out.cmd", Header("M.RXS", "OUT.CMD") + Start("M.RXS") + "say 1\r\n"}}, {}},
+     {{"out.cmd", Header("M.RXS", "OUT.CMD") + StartMarker("M.RXS") + "say 1\r\n"}}, {}},
     {"WriteErrorKeepsWhatWasWritten", [] { WriteFile("m.rxs", "say 1\n"); },
      {"m.rxs", "out.cmd"}, "", kExitWriteError, "ERROR: Write error on file \"OUT.CMD\"\a\a\n\n",
      {{"out.cmd", ""}}, {}, [] {}, false, 0, ENOSPC},
@@ -418,13 +389,13 @@ TEST_F(OutputRunTest, TwoRunsAtOnceEachWriteTheirWholeFile) {
   std::string second_source;
   for (int i = 0; i < 2000; ++i) second_source += "say 'second run, line " + std::to_string(i) + "'\n";
   WriteFile("second.rxs", second_source);
-  std::string second_output = Header("SECOND.RXS", "OUT.CMD") + Start("SECOND.RXS");
+  std::string second_output = Header("SECOND.RXS", "OUT.CMD") + StartMarker("SECOND.RXS");
   for (int i = 0; i < 2000; ++i) {
     second_output += "say 'second run, line " + std::to_string(i) + "'\r\n";
   }
-  second_output += End("SECOND.RXS", 2000);
+  second_output += EndMarker("SECOND.RXS", 2000);
   const std::string first_output =
-      Header("FIRST.RXS", "OUT.CMD") + Start("FIRST.RXS") + "say 1\r\n" + End("FIRST.RXS", 1);
+      Header("FIRST.RXS", "OUT.CMD") + StartMarker("FIRST.RXS") + "say 1\r\n" + EndMarker("FIRST.RXS", 1);
 
   AcceptingChecker checker;
   std::string seen_between;
