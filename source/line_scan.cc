@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "source/line_scan.h"
 
+#include <algorithm>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -72,14 +73,32 @@ void LineScanner::MapRegion(const char* data, size_t size) {
   region_size_ = size;
   mapped_version_ = version_;
   const size_t words = (size + 63) >> 6;
+  // The maps keep their memory from one region to the next; every word
+  // below `words` is written before it is read, so none is cleared first.
   for (std::vector<uint64_t>* map : {&line_feeds_, &anything_, &remarks_, &comments_, &operators_, &braces_,
                                      &name_bytes_, &semicolons_, &slashes_, &stars_, &ampersands_,
                                      &bangs_, &equals_, &second_bytes_}) {
-    map->assign(words, 0);
+    if (map->size() < words) map->resize(words);
   }
   const auto* bytes = reinterpret_cast<const unsigned char*>(data);
   size_t i = 0;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // The ranges as vectors, made once; the unused ones repeat the first, so
+  // that the loops below have a fixed length.
+  Bytes16 name_low[kMaxRanges], name_span[kMaxRanges], second_low[kMaxRanges],
+      second_span[kMaxRanges];
+  for (size_t r = 0; r < kMaxRanges; ++r) {
+    const Range name = ranges_[r < ranges_count_ ? r : 0];
+    const Range second = second_ranges_[r < second_ranges_count_ ? r : 0];
+    for (size_t lane = 0; lane < kChunk; ++lane) {
+      name_low[r][lane] = name.low;
+      name_span[r][lane] = name.span;
+      second_low[r][lane] = second.low;
+      second_span[r][lane] = second.span;
+    }
+  }
+  const bool any_name = ranges_count_ > 0;
+  const bool any_second = second_ranges_count_ > 0;
   for (; i + 64 <= size; i += 64) {
     uint64_t lf = 0, semicolon = 0, slash = 0, star = 0, ampersand = 0, bang = 0, equal = 0,
              brace = 0, name = 0, second = 0;
@@ -93,16 +112,20 @@ void LineScanner::MapRegion(const char* data, size_t size) {
       bang |= Bits((Bytes16)(v == '!')) << part;
       equal |= Bits((Bytes16)(v == '=')) << part;
       brace |= Bits((Bytes16)(v == '{')) << part;
-      Bytes16 names = {};
-      for (size_t r = 0; r < ranges_count_; ++r) {
-        names |= (Bytes16)((Bytes16)(v - ranges_[r].low) <= ranges_[r].span);
+      if (any_name) {
+        Bytes16 names = {};
+        for (size_t r = 0; r < kMaxRanges; ++r) {
+          names |= (Bytes16)((Bytes16)(v - name_low[r]) <= name_span[r]);
+        }
+        name |= Bits(names) << part;
       }
-      name |= Bits(names) << part;
-      Bytes16 seconds = {};
-      for (size_t r = 0; r < second_ranges_count_; ++r) {
-        seconds |= (Bytes16)((Bytes16)(v - second_ranges_[r].low) <= second_ranges_[r].span);
+      if (any_second) {
+        Bytes16 seconds = {};
+        for (size_t r = 0; r < kMaxRanges; ++r) {
+          seconds |= (Bytes16)((Bytes16)(v - second_low[r]) <= second_span[r]);
+        }
+        second |= Bits(seconds) << part;
       }
-      second |= Bits(seconds) << part;
     }
     const size_t w = i >> 6;
     line_feeds_[w] = lf;
@@ -117,6 +140,12 @@ void LineScanner::MapRegion(const char* data, size_t size) {
     second_bytes_[w] = second;
   }
 #endif
+  // The word the loop above stopped in, and the ones after it, are set bit
+  // by bit.
+  for (std::vector<uint64_t>* map : {&line_feeds_, &braces_, &name_bytes_, &semicolons_, &slashes_,
+                                     &stars_, &ampersands_, &bangs_, &equals_, &second_bytes_}) {
+    std::fill(map->begin() + static_cast<long>(i >> 6), map->begin() + static_cast<long>(words), 0);
+  }
   for (; i < size; ++i) {
     const unsigned char byte = bytes[i];
     const size_t w = i >> 6;
