@@ -84,7 +84,7 @@ void LineScanner::MapRegion(const char* data, size_t size) {
   size_t i = 0;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   // The ranges as vectors, made once; the unused ones repeat the first, so
-  // that the loops below have a fixed length.
+  // that the loops over them have a fixed length: none, one or all.
   Bytes16 name_low[kMaxRanges], name_span[kMaxRanges], second_low[kMaxRanges],
       second_span[kMaxRanges];
   for (size_t r = 0; r < kMaxRanges; ++r) {
@@ -97,47 +97,59 @@ void LineScanner::MapRegion(const char* data, size_t size) {
       second_span[r][lane] = second.span;
     }
   }
-  const bool any_name = ranges_count_ > 0;
-  const bool any_second = second_ranges_count_ > 0;
-  for (; i + 64 <= size; i += 64) {
-    uint64_t lf = 0, semicolon = 0, slash = 0, star = 0, ampersand = 0, bang = 0, equal = 0,
-             brace = 0, name = 0, second = 0;
-    for (size_t part = 0; part < 64; part += kChunk) {
-      const Bytes16 v = Load(data + i + part);
-      lf |= Bits((Bytes16)(v == '\n')) << part;
-      semicolon |= Bits((Bytes16)(v == ';')) << part;
-      slash |= Bits((Bytes16)(v == '/')) << part;
-      star |= Bits((Bytes16)(v == '*')) << part;
-      ampersand |= Bits((Bytes16)(v == '&')) << part;
-      bang |= Bits((Bytes16)(v == '!')) << part;
-      equal |= Bits((Bytes16)(v == '=')) << part;
-      brace |= Bits((Bytes16)(v == '{')) << part;
-      if (any_name) {
-        Bytes16 names = {};
-        for (size_t r = 0; r < kMaxRanges; ++r) {
-          names |= (Bytes16)((Bytes16)(v - name_low[r]) <= name_span[r]);
+  auto chunks = [&]<size_t kNames, size_t kSeconds>() {
+    for (; i + 64 <= size; i += 64) {
+      uint64_t lf = 0, semicolon = 0, slash = 0, star = 0, ampersand = 0, bang = 0, equal = 0,
+               brace = 0, name = 0, second = 0;
+      for (size_t part = 0; part < 64; part += kChunk) {
+        const Bytes16 v = Load(data + i + part);
+        lf |= Bits((Bytes16)(v == '\n')) << part;
+        semicolon |= Bits((Bytes16)(v == ';')) << part;
+        slash |= Bits((Bytes16)(v == '/')) << part;
+        star |= Bits((Bytes16)(v == '*')) << part;
+        ampersand |= Bits((Bytes16)(v == '&')) << part;
+        bang |= Bits((Bytes16)(v == '!')) << part;
+        equal |= Bits((Bytes16)(v == '=')) << part;
+        brace |= Bits((Bytes16)(v == '{')) << part;
+        if constexpr (kNames > 0) {
+          Bytes16 names = {};
+          for (size_t r = 0; r < kNames; ++r) {
+            names |= (Bytes16)((Bytes16)(v - name_low[r]) <= name_span[r]);
+          }
+          name |= Bits(names) << part;
         }
-        name |= Bits(names) << part;
-      }
-      if (any_second) {
-        Bytes16 seconds = {};
-        for (size_t r = 0; r < kMaxRanges; ++r) {
-          seconds |= (Bytes16)((Bytes16)(v - second_low[r]) <= second_span[r]);
+        if constexpr (kSeconds > 0) {
+          Bytes16 seconds = {};
+          for (size_t r = 0; r < kSeconds; ++r) {
+            seconds |= (Bytes16)((Bytes16)(v - second_low[r]) <= second_span[r]);
+          }
+          second |= Bits(seconds) << part;
         }
-        second |= Bits(seconds) << part;
       }
+      const size_t w = i >> 6;
+      line_feeds_[w] = lf;
+      semicolons_[w] = semicolon;
+      slashes_[w] = slash;
+      stars_[w] = star;
+      ampersands_[w] = ampersand;
+      bangs_[w] = bang;
+      equals_[w] = equal;
+      braces_[w] = brace;
+      name_bytes_[w] = name;
+      second_bytes_[w] = second;
     }
-    const size_t w = i >> 6;
-    line_feeds_[w] = lf;
-    semicolons_[w] = semicolon;
-    slashes_[w] = slash;
-    stars_[w] = star;
-    ampersands_[w] = ampersand;
-    bangs_[w] = bang;
-    equals_[w] = equal;
-    braces_[w] = brace;
-    name_bytes_[w] = name;
-    second_bytes_[w] = second;
+  };
+  auto with_names = [&]<size_t kNames>() {
+    switch (second_ranges_count_) {
+      case 0: chunks.template operator()<kNames, 0>(); break;
+      case 1: chunks.template operator()<kNames, 1>(); break;
+      default: chunks.template operator()<kNames, kMaxRanges>(); break;
+    }
+  };
+  switch (ranges_count_) {
+    case 0: with_names.template operator()<0>(); break;
+    case 1: with_names.template operator()<1>(); break;
+    default: with_names.template operator()<kMaxRanges>(); break;
   }
 #endif
   // The word the loop above stopped in, and the ones after it, are set bit
