@@ -123,9 +123,14 @@ TEST(LineScanTest, MatchesPlainScanOnRandomLines) {
 TEST(LineScanTest, BufferedScanMatchesPlainScan) {
   std::mt19937 random(14);
   const std::string alphabet = ";/{&!=*\n\nxyABMZ\r az";
-  const std::vector<std::string> name_sets = {"", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "AB;xyz{", "AMZ;/xa*"};
+  // Sets of no range, one, three, two, and more than the scanner keeps.
+  const std::vector<std::string> name_sets = {"", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "AB;xyz{", "AB{",
+                                              "AMZ;/xa*"};
+  const size_t inexact_set = name_sets.size() - 1;
+  // One scanner for every round, so that maps made for a longer buffer
+  // are made again for a shorter one.
+  LineScanner scanner;
   for (int round = 0; round < 3000; ++round) {
-    LineScanner scanner;
     std::array<bool, 256> first{};
     uint64_t version = 1;
     std::array<bool, 256> second{};
@@ -136,7 +141,7 @@ TEST(LineScanTest, BufferedScanMatchesPlainScan) {
       second.fill(false);
       const size_t first_set = random() % name_sets.size();
       const size_t second_set = random() % name_sets.size();
-      exact = first_set != 3 && second_set != 3;
+      exact = first_set != inexact_set && second_set != inexact_set;
       for (char c : name_sets[first_set]) first[static_cast<unsigned char>(c)] = true;
       for (char c : name_sets[second_set]) second[static_cast<unsigned char>(c)] = true;
       any_second = random() % 4 == 0;
