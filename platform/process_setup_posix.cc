@@ -58,11 +58,7 @@ void ResetSignalsInChild() {
                  sig == SIGABRT || sig == SIGPIPE;
     bool ignored = !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN;
     if (ignored && !fault) continue;
-    struct sigaction plain;
-    std::memset(&plain, 0, sizeof plain);
-    plain.sa_handler = SIG_DFL;
-    sigemptyset(&plain.sa_mask);
-    sigaction(sig, &plain, nullptr);
+    RestoreDefaultAction(sig);
   }
   sigset_t none;
   sigemptyset(&none);

@@ -23,6 +23,10 @@ int RemoveOnTermination(const char* path);
 /// Ends the registration `slot` made (-1: nothing).
 void ForgetOnTermination(int slot);
 
+/// Gives signal `sig` its default action again, with no signal blocked
+/// while a handler would run. Async-signal-safe.
+void RestoreDefaultAction(int sig);
+
 }  // namespace marloven
 
 #endif  // MARLOVEN_PLATFORM_TERMINATION_H_

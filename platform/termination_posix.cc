@@ -17,16 +17,24 @@ std::atomic<const char*> g_remove[kSlots];
 constexpr int kTerminatingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGALRM,
                                        SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU};
 
-extern "C" void OnTerminatingSignal(int sig) {
-  // Only async-signal-safe calls from here on.
-  for (std::atomic<const char*>& slot : g_remove) {
-    if (const char* path = slot.load()) unlink(path);
-  }
+}  // namespace
+
+void RestoreDefaultAction(int sig) {
   struct sigaction plain;
   std::memset(&plain, 0, sizeof plain);
   plain.sa_handler = SIG_DFL;
   sigemptyset(&plain.sa_mask);
   sigaction(sig, &plain, nullptr);
+}
+
+namespace {
+
+extern "C" void OnTerminatingSignal(int sig) {
+  // Only async-signal-safe calls from here on.
+  for (std::atomic<const char*>& slot : g_remove) {
+    if (const char* path = slot.load()) unlink(path);
+  }
+  RestoreDefaultAction(sig);
   sigset_t unblock;
   sigemptyset(&unblock);
   sigaddset(&unblock, sig);

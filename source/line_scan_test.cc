@@ -78,6 +78,22 @@ size_t ReferenceScan(const std::string& data, bool line_feed, const std::array<b
   return end;
 }
 
+// Fails unless the scan found what the reference found. Where the scan is
+// not `exact`, it may report a name byte the reference does not (it only
+// sends the line to the full search), never miss one.
+void ExpectSameFacts(const LineFacts& got, const LineFacts& want, bool exact,
+                     const std::string& where) {
+  ASSERT_EQ(got.cut, want.cut) << where;
+  ASSERT_EQ(got.comment_opens, want.comment_opens) << where;
+  ASSERT_EQ(got.brace, want.brace) << where;
+  ASSERT_EQ(got.operator_pair, want.operator_pair) << where;
+  if (exact) {
+    ASSERT_EQ(got.name_byte, want.name_byte) << where;
+  } else if (want.name_byte) {
+    ASSERT_TRUE(got.name_byte) << where;
+  }
+}
+
 TEST(LineScanTest, MatchesPlainScanOnRandomLines) {
   std::mt19937 random(13);
   const std::string alphabet = ";/{&!=*\nxyABMZ\r az";
@@ -104,15 +120,7 @@ TEST(LineScanTest, MatchesPlainScanOnRandomLines) {
       const size_t got_end = scanner.ScanTo(data.data(), data.size(), line_feed, &got);
       const std::string where = "[" + data + "] " + std::to_string(line_feed);
       ASSERT_EQ(got_end, want_end) << where;
-      ASSERT_EQ(got.cut, want.cut) << where;
-      ASSERT_EQ(got.comment_opens, want.comment_opens) << where;
-      ASSERT_EQ(got.brace, want.brace) << where;
-      ASSERT_EQ(got.operator_pair, want.operator_pair) << where;
-      if (exact) {
-        ASSERT_EQ(got.name_byte, want.name_byte) << where;
-      } else if (want.name_byte) {
-        ASSERT_TRUE(got.name_byte) << where;
-      }
+      ASSERT_NO_FATAL_FAILURE(ExpectSameFacts(got, want, exact, where));
     }
   }
 }
@@ -171,15 +179,7 @@ TEST(LineScanTest, BufferedScanMatchesPlainScan) {
       ASSERT_EQ(got_end, want_end) << round << " at " << at;
       if (got_end == rest.size()) break;  // the reader scans such a line itself
       const std::string where = std::to_string(round) + " [" + rest.substr(0, want_end) + "]";
-      ASSERT_EQ(got.cut, want.cut) << where;
-      ASSERT_EQ(got.comment_opens, want.comment_opens) << where;
-      ASSERT_EQ(got.brace, want.brace) << where;
-      ASSERT_EQ(got.operator_pair, want.operator_pair) << where;
-      if (exact) {
-        ASSERT_EQ(got.name_byte, want.name_byte) << where;
-      } else if (want.name_byte) {
-        ASSERT_TRUE(got.name_byte) << where;
-      }
+      ASSERT_NO_FATAL_FAILURE(ExpectSameFacts(got, want, exact, where));
       at += got_end + 1;
     }
   }
