@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/rexx_check.h"
+#include "syntax_check/rexx_check.h"
 
 int main(int argc, char** argv) {
   if (argc < 3 || argc > 4) {

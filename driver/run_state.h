@@ -12,7 +12,7 @@
 #include "platform/console.h"
 #include "platform/file_io.h"
 #include "platform/file_system.h"
-#include "platform/rexx_check.h"
+#include "syntax_check/rexx_check.h"
 #include "source/output_writer.h"
 #include "source/source_state.h"
 

@@ -15,7 +15,7 @@
 #include "driver/run_state.h"
 #include "platform/console.h"
 #include "platform/exit_codes.h"
-#include "platform/rexx_check.h"
+#include "syntax_check/rexx_check.h"
 #include "platform/terminal.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/faulty_file_system.h"

@@ -9,7 +9,7 @@
 #include "source/diagnostics.h"
 #include "source/file_processor.h"
 #include "platform/file_io.h"
-#include "platform/rexx_check.h"
+#include "syntax_check/rexx_check.h"
 #include "driver/run_state.h"
 
 namespace marloven {

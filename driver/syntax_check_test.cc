@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/rexx_check.h"
+#include "syntax_check/rexx_check.h"
 
 namespace marloven {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/rexx_check.h"
-#include "platform/rexx_error_text.h"
+#include "syntax_check/rexx_check.h"
+#include "syntax_check/rexx_error_text.h"
 
 namespace marloven {
 

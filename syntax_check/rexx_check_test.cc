@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 
-#include "platform/rexx_check.h"
+#include "syntax_check/rexx_check.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

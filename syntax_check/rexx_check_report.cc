@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/rexx_check_report.h"
+#include "syntax_check/rexx_check_report.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // marloven-oorexx-check LIBRARY PROGRAM: has Open Object Rexx tokenise and
 // translate PROGRAM, without running any of it, and reports the outcome in
-// the records of platform/rexx_check_report.h on descriptor 3.
+// the records of syntax_check/rexx_check_report.h on descriptor 3.
 //
 // This is a program of its own because one process must not hold two REXX
 // interpreters: Regina's and ooRexx's libraries export functions of the
@@ -23,8 +23,8 @@
 #include <new>
 #include <string>
 
-#include "platform/oorexx_api.h"
-#include "platform/rexx_check_report.h"
+#include "syntax_check/oorexx_api.h"
+#include "syntax_check/rexx_check_report.h"
 
 namespace marloven {
 namespace {

@@ -2,8 +2,8 @@
 // The records in which a check's child process tells its parent what the
 // interpreter made of the program. Both the forked Regina child and the
 // ooRexx helper program write them, to a pipe the parent reads.
-#ifndef MARLOVEN_PLATFORM_REXX_CHECK_REPORT_H_
-#define MARLOVEN_PLATFORM_REXX_CHECK_REPORT_H_
+#ifndef MARLOVEN_SYNTAX_CHECK_REXX_CHECK_REPORT_H_
+#define MARLOVEN_SYNTAX_CHECK_REXX_CHECK_REPORT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -73,4 +73,4 @@ class CheckReportReader {
 
 }  // namespace marloven
 
-#endif  // MARLOVEN_PLATFORM_REXX_CHECK_REPORT_H_
+#endif  // MARLOVEN_SYNTAX_CHECK_REXX_CHECK_REPORT_H_

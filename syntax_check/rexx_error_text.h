@@ -35,8 +35,8 @@
 // Both count lines from 1, and a CR LF counts as one line end. An error
 // found only at the end of the program (14, a DO, SELECT or IF without its
 // END) names the program's last line.
-#ifndef MARLOVEN_PLATFORM_REXX_ERROR_TEXT_H_
-#define MARLOVEN_PLATFORM_REXX_ERROR_TEXT_H_
+#ifndef MARLOVEN_SYNTAX_CHECK_REXX_ERROR_TEXT_H_
+#define MARLOVEN_SYNTAX_CHECK_REXX_ERROR_TEXT_H_
 
 #include <string>
 #include <string_view>
@@ -68,4 +68,4 @@ RexxErrorReport ReadRexxErrorText(std::string_view messages, std::string_view pr
 
 }  // namespace marloven
 
-#endif  // MARLOVEN_PLATFORM_REXX_ERROR_TEXT_H_
+#endif  // MARLOVEN_SYNTAX_CHECK_REXX_ERROR_TEXT_H_

@@ -19,7 +19,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/rexx_check_child.h"
+#include "syntax_check/rexx_check_child.h"
 
 namespace marloven {
 namespace {

@@ -3,13 +3,13 @@
 // (linked in) or Open Object Rexx (its library loaded in a process of its
 // own): the program is tokenised in full, but none of its clauses is ever
 // run. What the interpreters print for a rejected program, and how it is
-// read, is described in platform/rexx_error_text.h.
-#ifndef MARLOVEN_PLATFORM_REXX_CHECK_H_
-#define MARLOVEN_PLATFORM_REXX_CHECK_H_
+// read, is described in syntax_check/rexx_error_text.h.
+#ifndef MARLOVEN_SYNTAX_CHECK_REXX_CHECK_H_
+#define MARLOVEN_SYNTAX_CHECK_REXX_CHECK_H_
 
 #include <string>
 
-#include "platform/rexx_error_text.h"
+#include "syntax_check/rexx_error_text.h"
 
 namespace marloven {
 
@@ -108,4 +108,4 @@ SyntaxChecker& SystemSyntaxChecker();
 
 }  // namespace marloven
 
-#endif  // MARLOVEN_PLATFORM_REXX_CHECK_H_
+#endif  // MARLOVEN_SYNTAX_CHECK_REXX_CHECK_H_

@@ -2,10 +2,10 @@
 // The few declarations of Open Object Rexx's classic API that the ooRexx
 // check uses, written out here so that the tool builds without ooRexx: its
 // library is found and loaded only at run time. They follow ooRexx 5's
-// rexx.h on 64-bit Linux; platform/oorexx_api_test.cc compares them with
+// rexx.h on 64-bit Linux; syntax_check/oorexx_api_test.cc compares them with
 // that header where it is installed.
-#ifndef MARLOVEN_PLATFORM_OOREXX_API_H_
-#define MARLOVEN_PLATFORM_OOREXX_API_H_
+#ifndef MARLOVEN_SYNTAX_CHECK_OOREXX_API_H_
+#define MARLOVEN_SYNTAX_CHECK_OOREXX_API_H_
 
 #include <cstddef>
 
@@ -54,4 +54,4 @@ inline constexpr int kApiOk = 0;           // RXEXIT_OK
 
 }  // namespace marloven::oorexx
 
-#endif  // MARLOVEN_PLATFORM_OOREXX_API_H_
+#endif  // MARLOVEN_SYNTAX_CHECK_OOREXX_API_H_

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/rexx_check.h"
+#include "syntax_check/rexx_check.h"
 #include "tests/support/rexx_check_support.h"
 
 #ifndef MARLOVEN_TEST_MARK_LIBRARY

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/rexx_error_text.h"
+#include "syntax_check/rexx_error_text.h"
 
 #include <ostream>
 #include <string>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The declarations of platform/oorexx_api.h against ooRexx's own rexx.h,
+// The declarations of syntax_check/oorexx_api.h against ooRexx's own rexx.h,
 // where it is installed: a mismatch fails the build of the tests.
 #include <rexx.h>
 
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/oorexx_api.h"
+#include "syntax_check/oorexx_api.h"
 
 namespace marloven::oorexx {
 namespace {

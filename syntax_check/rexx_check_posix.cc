@@ -23,9 +23,9 @@
 #include <utility>
 
 #include "platform/process_setup.h"
-#include "platform/rexx_check.h"
-#include "platform/rexx_check_child.h"
-#include "platform/rexx_check_report.h"
+#include "syntax_check/rexx_check.h"
+#include "syntax_check/rexx_check_child.h"
+#include "syntax_check/rexx_check_report.h"
 
 #ifndef MARLOVEN_OOREXX_HELPER
 #error "MARLOVEN_OOREXX_HELPER: the helper's path relative to the tool's folder"

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Inside the platform layer: what the check's forked child runs once its
 // streams, signals and folder are set up.
-#ifndef MARLOVEN_PLATFORM_REXX_CHECK_CHILD_H_
-#define MARLOVEN_PLATFORM_REXX_CHECK_CHILD_H_
+#ifndef MARLOVEN_SYNTAX_CHECK_REXX_CHECK_CHILD_H_
+#define MARLOVEN_SYNTAX_CHECK_REXX_CHECK_CHILD_H_
 
-#include "platform/rexx_check_report.h"
+#include "syntax_check/rexx_check_report.h"
 
 namespace marloven {
 
@@ -14,4 +14,4 @@ namespace marloven {
 
 }  // namespace marloven
 
-#endif  // MARLOVEN_PLATFORM_REXX_CHECK_CHILD_H_
+#endif  // MARLOVEN_SYNTAX_CHECK_REXX_CHECK_CHILD_H_
