@@ -6,25 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "driver/command_line.h"
+
 namespace marloven {
 
 struct RunState;
 class Terminal;
-
-/// The environment variables a run reads.
-struct RunEnvironment {
-  std::string marloven;              // MARLOVEN
-  std::string include;               // INCLUDE
-  std::string source_date_epoch;     // SOURCE_DATE_EPOCH; empty counts as unset
-  std::string dependencies_output;   // DEPENDENCIES_OUTPUT; empty counts as unset
-  std::string diagnostics;           // MARLOVEN_DIAGNOSTICS: empty or "gnu"
-  std::string line_map;              // MARLOVEN_LINE_MAP; empty counts as unset
-  std::string rexx;                  // MARLOVEN_REXX: the checking interpreter
-  std::string check_timeout;         // MARLOVEN_CHECK_TIMEOUT, seconds
-};
-
-/// The environment of this process.
-RunEnvironment ReadRunEnvironment();
 
 /// Runs the tool on `args` (the arguments after the program name) and
 /// returns the exit code. All console text goes through run.console, and

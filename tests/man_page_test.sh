@@ -57,9 +57,9 @@ check() {
 check "built-in symbol" "$(section DESCRIPTION)" ".B NAME" \
   $(grep -o '"{[A-Za-z_]*}"' "$src/defines/substitution.cc" | sed 's/^"//; s/"$//')
 check option "$(section OPTIONS)" ".B \\%NAME" \
-  $(grep -o '{"\$[A-Za-z]*"' "$src/driver/run.cc" | sed 's/^{"//; s/"$//')
+  $(grep -o '{"\$[A-Za-z]*"' "$src/driver/command_line.cc" | sed 's/^{"//; s/"$//')
 check variable "$(section ENVIRONMENT)" ".B NAME" \
-  $(grep -o 'GetEnvironment("[A-Z_]*"' "$src/driver/run.cc" | sed 's/.*("//; s/"$//') TZ
+  $(grep -o 'GetEnvironment("[A-Z_]*"' "$src/driver/command_line.cc" | sed 's/.*("//; s/"$//') TZ
 check "exit code" "$(section "EXIT STATUS")" ".B NAME" \
   $(grep -oE '= [0-9]+,' "$src/platform/exit_codes.h" | tr -dc '0-9\n')
 [ $status -eq 0 ] && echo "the manual page formats cleanly and describes everything"

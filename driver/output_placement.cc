@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: MIT
+
+#include "driver/output_placement.h"
+
+#include <string>
+
+#include "driver/run_state.h"
+#include "platform/exit_codes.h"
+#include "platform/file_io.h"
+#include "source/diagnostics.h"
+
+namespace marloven {
+namespace {
+
+// The source file that now stands at the output's name, or null.
+const SourceRecord* SourceAtOutput(const RunState& run) {
+  const FileStatus now = StatFile(run.source.output.target);
+  if (!now.exists) return nullptr;
+  for (const SourceRecord& source : run.source.sources) {
+    if (now.id.SameFileAs(source.id)) return &source;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int CheckOutputIsNotInput(RunState& run, const std::string& input) {
+  FileId input_id, output_id;
+  if (StatPath(input, &input_id) == PathKind::kMissing) return 0;
+  if (StatPath(run.output_open_path, &output_id) == PathKind::kMissing) return 0;
+  if (!input_id.SameFileAs(output_id)) return 0;
+  Report(run.console, run.source.diagnostics, nullptr,
+         FormatText("ERROR: The output file \"%s\" is the input file \"%s\"\a\a\n\n",
+                    run.source.texts.OutputPath.c_str(), UpperCase(input).c_str()));
+  return kExitCannotOpen;
+}
+
+int CheckHeaderNames(RunState& run) {
+  for (const std::string* name : {&run.source.texts.OutputPath, &run.source.texts.InputPath}) {
+    if (const char* breaker = CommentBreakerIn(*name)) {
+      Report(run.console, run.source.diagnostics, nullptr,
+             FormatText("ERROR: The name \"%s\" cannot be written into a comment of the "
+                        "output: it holds %s\a\a\n\n",
+                        ShownName(*name).c_str(), breaker));
+      return kExitCannotOpen;
+    }
+  }
+  return 0;
+}
+
+int OpenOutput(RunState& run) {
+  const std::string& shown = run.source.texts.OutputPath;
+  const Diagnostics& diagnostics = run.source.diagnostics;
+  // The kernel follows the links to a pipe or a terminal too, the magic
+  // ones of /proc (/dev/stdout, /dev/fd/N) among them, which name no file.
+  const FileStatus reached = StatFile(run.output_open_path);
+  if (reached.exists && !reached.regular && !reached.directory) {
+    Report(run.console, diagnostics, nullptr,
+           FormatText("ERROR: The output file \"%s\" is not a regular file\a\a\n\n",
+                      shown.c_str()));
+    return kExitCannotOpen;
+  }
+  std::string target;
+  int link_error = 0;
+  FileStatus status;
+  // A name that ends in a slash names a folder (a backslash is an ordinary
+  // character of a name here).
+  bool usable = !run.output_open_path.empty() &&
+                FollowSymbolicLinks(run.output_open_path, &target, &link_error) &&
+                target.back() != '/';
+  if (usable) {
+    status = StatFile(target);
+    // A magic link of /proc to a file that no name reaches (one that was
+    // deleted, say) cannot be replaced.
+    if (reached.exists && !status.id.SameFileAs(reached.id)) usable = false;
+    // A file this process may not write stays as it is, as when it was
+    // written in place.
+    if (status.directory || (status.exists && !CanWriteFile(target))) usable = false;
+  }
+  std::string error;
+  if (usable && !run.output.OpenTemporary(target, status, &error)) {
+    usable = false;
+    if (status.exists) {
+      Report(run.console, diagnostics, nullptr,
+             FormatText("ERROR: Cannot make a temporary file next to the output file \"%s\" "
+                        "(%s)\a\a\n\n",
+                        shown.c_str(), error.c_str()));
+      return kExitCannotOpen;
+    }
+  }
+  if (!usable) {
+    Report(run.console, diagnostics, nullptr,
+           FormatText("ERROR: Can open the output file \"%s\"\a\a\n\n", shown.c_str()));
+    return kExitCannotOpen;
+  }
+  OutputPlace& place = run.source.output;
+  place.target = target;
+  if (status.exists) place.replaced = status.id;
+  place.written = run.output.id();
+  return 0;
+}
+
+int PlaceOutput(RunState& run, int code) {
+  OutputFile& out = run.output;
+  if (out.temporary_path().empty()) return code;
+  const OutputPlace& place = run.source.output;
+  const SourceRecord* source = place.named_as_source ? nullptr : SourceAtOutput(run);
+  if (place.named_as_source || source != nullptr) {
+    out.RemoveTemporary();
+    // An include that named the output was reported as it was refused.
+    if (source != nullptr) {
+      Report(run.console, run.source.diagnostics, nullptr,
+             FormatText("ERROR: The output file \"%s\" is now the source file \"%s\"; it is "
+                        "left as it was\a\a\n\n",
+                        run.source.texts.OutputPath.c_str(), source->shown_path.c_str()));
+    }
+    return kExitCannotOpen;
+  }
+  const FileId written = out.id();
+  std::string error;
+  if (!out.MoveIntoPlace(&error)) {
+    Report(run.console, run.source.diagnostics, nullptr,
+           FormatText("ERROR: Cannot move the output into place as \"%s\" (%s)\a\a\n\n",
+                      run.source.texts.OutputPath.c_str(), error.c_str()));
+    return code != 0 ? code : kExitCannotOpen;
+  }
+  run.output_id = written;
+  return code;
+}
+
+int CloseOutput(RunState& run) {
+  bool ok = run.output.Flush() && run.output.Close();
+  if (ok) return 0;
+  Report(run.console, run.source.diagnostics, nullptr,
+         FormatText("ERROR: Write error on file \"%s\"\a\a\n\n",
+                    run.source.texts.OutputPath.c_str()));
+  return kExitWriteError;
+}
+
+}  // namespace marloven
