@@ -9,7 +9,7 @@
 #include "driver/syntax_check.h"
 #include "driver/usage.h"
 #include "platform/exit_codes.h"
-#include "platform/file_io.h"
+#include "platform/environment.h"
 #include "source/diagnostics.h"
 #include "text/keyword_table.h"
 

@@ -6,7 +6,7 @@
 #include "platform/console.h"
 #include "platform/exit_codes.h"
 #include "source/diagnostics.h"
-#include "platform/file_io.h"
+#include "platform/file_status.h"
 #include "driver/run_state.h"
 
 namespace marloven {

@@ -7,7 +7,7 @@
 #include "platform/atomic_file.h"
 #include "platform/console.h"
 #include "platform/exit_codes.h"
-#include "platform/file_io.h"
+#include "platform/file_status.h"
 #include "source/diagnostics.h"
 #include "source/line_map_file.h"
 

@@ -6,7 +6,8 @@
 
 #include "driver/run_state.h"
 #include "platform/exit_codes.h"
-#include "platform/file_io.h"
+#include "platform/file_status.h"
+#include "platform/output_file.h"
 #include "source/diagnostics.h"
 
 namespace marloven {

@@ -19,7 +19,6 @@
 #include "driver/usage.h"
 #include "platform/clock.h"
 #include "platform/exit_codes.h"
-#include "platform/file_io.h"
 #include "platform/terminal.h"
 #include "source/diagnostics.h"
 #include "source/file_processor.h"

@@ -10,7 +10,8 @@
 
 #include "defines/define_list.h"
 #include "platform/console.h"
-#include "platform/file_io.h"
+#include "platform/file_status.h"
+#include "platform/output_file.h"
 #include "platform/file_system.h"
 #include "syntax_check/rexx_check.h"
 #include "source/output_writer.h"

@@ -8,7 +8,7 @@
 #include "platform/exit_codes.h"
 #include "source/diagnostics.h"
 #include "source/file_processor.h"
-#include "platform/file_io.h"
+#include "platform/system_text.h"
 #include "syntax_check/rexx_check.h"
 #include "driver/run_state.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/console.h"
 #include "platform/exit_codes.h"
-#include "platform/file_io.h"
+#include "platform/input_file.h"
 #include "source/diagnostics.h"
 #include "source/line_map_file.h"
 #include "text/white_space.h"

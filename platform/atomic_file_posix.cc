@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/atomic_file.h"
-#include "platform/file_io.h"
+#include "platform/file_status.h"
 #include "platform/termination.h"
 
 namespace marloven {

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 
-#include "platform/file_io.h"
+#include "platform/file_status.h"
+#include "platform/system_text.h"
+#include "platform/input_file.h"
+#include "platform/output_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

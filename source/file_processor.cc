@@ -7,7 +7,8 @@
 
 #include "platform/clock.h"
 #include "platform/exit_codes.h"
-#include "platform/file_io.h"
+#include "platform/file_status.h"
+#include "platform/input_file.h"
 #include "source/directives.h"
 #include "source/line_cleanup.h"
 #include "source/line_scan.h"

@@ -9,7 +9,7 @@
 
 #include "platform/console.h"
 #include "platform/exit_codes.h"
-#include "platform/file_io.h"
+#include "platform/output_file.h"
 #include "source/output_writer.h"
 #include "source/source_state.h"
 #include "tests/support/scratch_dir.h"

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "source/output_writer.h"
 
-#include "platform/file_io.h"
 #include "source/line_map.h"
 
 namespace marloven {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_io.h"
+#include "platform/output_file.h"
 #include "source/line_map.h"
 
 namespace marloven {

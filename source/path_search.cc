@@ -2,7 +2,7 @@
 
 #include "source/path_search.h"
 
-#include "platform/file_io.h"
+#include "platform/file_status.h"
 
 namespace marloven {
 namespace {

@@ -13,7 +13,7 @@
 #include "defines/define_list.h"
 #include "defines/substitution.h"
 #include "platform/console.h"
-#include "platform/file_io.h"
+#include "platform/file_status.h"
 #include "platform/file_system.h"
 #include "source/diagnostics.h"
 #include "source/line_map.h"

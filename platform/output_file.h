@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: MIT
+// A buffered output writer that ends lines in CR LF, writing to a
+// temporary file that is moved onto its target when done.
+#ifndef MARLOVEN_PLATFORM_OUTPUT_FILE_H_
+#define MARLOVEN_PLATFORM_OUTPUT_FILE_H_
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/file_status.h"
+#include "platform/file_system.h"
+
+namespace marloven {
+
+/// A buffered output file. Every line feed written is stored as CR LF.
+class OutputFile {
+ public:
+  /// Writes through `files`.
+  explicit OutputFile(FileSystem& files = SystemFileSystem())
+      : files_(files), buffer_(new char[kBufferSize]) {}
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+
+  /// Creates or empties `path`. On failure returns false and fills *error.
+  bool Open(const std::string& path, std::string* error);
+
+  /// Creates a new temporary file in the folder of `target` (a name that is
+  /// no symbolic link), to be moved onto `target` by MoveIntoPlace. When
+  /// `replaced` (the status of `target`) exists, the new file gets its
+  /// permissions and, where this process may set them, its owner and
+  /// group; otherwise those of a newly created file. Until the file is
+  /// moved or removed, a signal that ends the process removes it. On
+  /// failure returns false and fills *error.
+  bool OpenTemporary(const std::string& target, const FileStatus& replaced, std::string* error);
+
+  /// Closes the temporary file if still open (see Close) and renames it to
+  /// its target, replacing whatever has that name. On failure the file is
+  /// removed, and *error filled.
+  bool MoveIntoPlace(std::string* error);
+
+  /// Closes and removes the temporary file.
+  void RemoveTemporary();
+
+  /// The temporary file's name; empty when there is none.
+  const std::string& temporary_path() const { return temporary_; }
+
+  /// Writes `text`, each line feed as CR LF.
+  void Write(std::string_view text);
+
+  /// Writes `text` and a line end.
+  void WriteLine(std::string_view text) {
+    Write(text);
+    Append("\r\n", 2);
+  }
+
+  /// Writes `text`, which holds no line feed, and a line end.
+  void WriteTextLine(std::string_view text) {
+    if (used_ + text.size() + 2 <= kBufferSize) {
+      if (!text.empty()) std::memcpy(buffer_.get() + used_, text.data(), text.size());
+      used_ += text.size();
+      buffer_[used_++] = '\r';
+      buffer_[used_++] = '\n';
+      return;
+    }
+    Append(text.data(), text.size());
+    Append("\r\n", 2);
+  }
+
+  /// Writes the buffer to the file; returns false (and sets the error flag)
+  /// when that fails.
+  bool Flush();
+
+  /// Flushes and closes the file; returns false when either fails.
+  bool Close();
+
+  /// True once a write has failed.
+  bool error() const { return error_; }
+
+  FileId id() const { return id_; }
+  bool is_open() const { return fd_ >= 0; }
+
+ private:
+  void Append(const char* data, size_t size);
+  // Writes `size` bytes to the file; sets the error flag when that fails.
+  void WriteOut(const char* data, size_t size);
+
+  static constexpr size_t kBufferSize = size_t{1} << 16;
+
+  FileSystem& files_;
+  int fd_ = -1;
+  FileId id_;
+  std::unique_ptr<char[]> buffer_;  // kBufferSize bytes while open
+  size_t used_ = 0;
+  bool error_ = false;
+  std::string temporary_;
+  std::string target_;
+  int termination_slot_ = -1;
+};
+
+}  // namespace marloven
+
+#endif  // MARLOVEN_PLATFORM_OUTPUT_FILE_H_
