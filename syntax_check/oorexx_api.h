@@ -51,6 +51,9 @@ inline constexpr int kSioDebugRead = 4;    // RXSIODTR
 inline constexpr int kExitHandled = 0;     // RXEXIT_HANDLED
 inline constexpr int kExitNotHandled = 1;  // RXEXIT_NOT_HANDLED
 inline constexpr int kApiOk = 0;           // RXEXIT_OK
+/// RexxRegisterExitExe's answer for a name registered already, which
+/// serves the check as well.
+inline constexpr int kExitDuplicate = 10;  // RXEXIT_DUP
 
 }  // namespace marloven::oorexx
 

@@ -84,8 +84,7 @@ void* SymbolOrExit(void* library, const char* library_name, const char* name) {
       SymbolOrExit(library, library_name, "RexxTranslateProgram"));
 
   int registered = register_exit(kExitName, reinterpret_cast<void*>(MarlovenOoRexxExit), nullptr);
-  constexpr int kDuplicateExit = 10;  // RXEXIT_DUP: registered already, which serves as well
-  if (registered != oorexx::kApiOk && registered != kDuplicateExit) {
+  if (registered != oorexx::kApiOk && registered != oorexx::kExitDuplicate) {
     g_report.StartError("ooRexx refused the exit handler (RexxRegisterExitExe returned " +
                         std::to_string(registered) + "; is its rxapi program missing?)");
     _exit(kCheckChildReported);
