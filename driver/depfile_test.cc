@@ -19,6 +19,7 @@
 #include "platform/console.h"
 #include "platform/exit_codes.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/string_console.h"
 
 namespace marloven {
 namespace {

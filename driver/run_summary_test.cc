@@ -6,6 +6,7 @@
 
 #include "defines/define_list.h"
 #include "platform/console.h"
+#include "tests/support/string_console.h"
 
 namespace marloven {
 namespace {

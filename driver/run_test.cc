@@ -21,6 +21,7 @@
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/stand_in_checkers.h"
+#include "tests/support/string_console.h"
 
 namespace marloven {
 namespace {

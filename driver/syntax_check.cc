@@ -4,27 +4,18 @@
 
 #include <string>
 
+#include "driver/run_state.h"
 #include "platform/console.h"
 #include "platform/exit_codes.h"
+#include "platform/system_text.h"
 #include "source/diagnostics.h"
 #include "source/file_processor.h"
-#include "platform/system_text.h"
 #include "syntax_check/rexx_check.h"
-#include "driver/run_state.h"
+#include "text/keyword_table.h"
 
 namespace marloven {
 
 namespace {
-
-bool EqualsIgnoringCase(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char ch = text[i];
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    if (ch != lower[i]) return false;
-  }
-  return true;
-}
 
 // Whether the file name of `path` ends in ".so" or ".so.VERSION".
 bool NamesASharedLibrary(std::string_view path) {
@@ -81,10 +72,10 @@ void ReportCheckPlace(const RunState& run, const RexxCheckOutcome& outcome,
 }  // namespace
 
 bool ParseRexxSetting(std::string_view value, RexxCheckRequest* request) {
-  if (value.empty() || EqualsIgnoringCase(value, "regina")) {
+  if (value.empty() || EqualsIgnoringAsciiCase(value, "regina")) {
     request->interpreter = RexxInterpreter::kRegina;
     request->library = kOoRexxLibrary;
-  } else if (EqualsIgnoringCase(value, "oorexx")) {
+  } else if (EqualsIgnoringAsciiCase(value, "oorexx")) {
     request->interpreter = RexxInterpreter::kOoRexx;
     request->library = kOoRexxLibrary;
   } else if (NamesASharedLibrary(value)) {

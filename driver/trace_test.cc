@@ -9,6 +9,7 @@
 #include "source/diagnostics.h"
 #include "source/line_map_file.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/string_console.h"
 
 namespace marloven {
 namespace {

@@ -53,6 +53,7 @@
 #include "source/path_search.h"
 #include "tests/support/stand_in_checkers.h"
 #include "text/white_space.h"
+#include "tests/support/string_console.h"
 
 namespace {
 

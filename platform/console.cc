@@ -72,9 +72,4 @@ int StdConsole::ReadChar() {
   return c == EOF ? -1 : c;
 }
 
-int StringConsole::ReadChar() {
-  if (input_pos_ >= input_.size()) return -1;
-  return static_cast<unsigned char>(input_[input_pos_++]);
-}
-
 }  // namespace marloven

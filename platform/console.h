@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The three standard streams, behind an interface so that runs can be
-// captured in-process.
+// captured in-process (tests/support/string_console.h).
 #ifndef MARLOVEN_PLATFORM_CONSOLE_H_
 #define MARLOVEN_PLATFORM_CONSOLE_H_
 
@@ -41,31 +41,6 @@ class StdConsole : public Console {
   void Flush() override;
   int ReadChar() override;
   bool OutFailed() const override;
-};
-
-/// Collects output in strings and serves input from a string (for tests).
-class StringConsole : public Console {
- public:
-  explicit StringConsole(std::string input = "") : input_(std::move(input)) {}
-  void Out(std::string_view text) override {
-    if (!out_fails_) out_.append(text);
-  }
-  void Err(std::string_view text) override { err_.append(text); }
-  int ReadChar() override;
-  bool OutFailed() const override { return out_fails_; }
-
-  /// Makes every later write to standard output fail (and be dropped).
-  void FailOut() { out_fails_ = true; }
-
-  const std::string& out() const { return out_; }
-  const std::string& err() const { return err_; }
-
- private:
-  std::string input_;
-  size_t input_pos_ = 0;
-  std::string out_;
-  std::string err_;
-  bool out_fails_ = false;
 };
 
 }  // namespace marloven

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
+#include "tests/support/string_console.h"
 
 namespace marloven {
 namespace {

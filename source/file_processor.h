@@ -32,9 +32,9 @@ int ProcessFile(SourceState& run, const std::string& open_path, OutputWriter& ou
 /// Reports `message` (see Report) at line `line` of the innermost file of
 /// the include chain, with a note for each #include that led to it; with
 /// no file open, without a place.
-/// The #include lines that led to entry `source` of run.sources, the
-/// innermost first: where it was included, where that file was, and so on
-/// up to the main file.
+/// The #include lines that led to entry `source` of run.sources, each as
+/// the including file's name as opened and its line, the innermost first;
+/// empty for the main file.
 std::vector<SourcePlace> IncludedFrom(const SourceState& run, uint32_t source);
 
 void ReportInCurrentFile(const SourceState& run, long line, std::string_view message,

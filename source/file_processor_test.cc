@@ -13,6 +13,7 @@
 #include "source/output_writer.h"
 #include "source/source_state.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/string_console.h"
 
 namespace marloven {
 namespace {

@@ -26,6 +26,7 @@
 #include "tests/support/expected_output.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/stand_in_checkers.h"
+#include "tests/support/string_console.h"
 
 namespace marloven {
 namespace {
