@@ -218,8 +218,32 @@ TEST_F(RunTest, EditorFormPlacesTheRejectionInTheSourceForEitherInterpreter) {
        "Error 6 running out.cmd line 13:  Unmatched \"/*\" or quote.\n"
        "Error 6.2:  Unmatched single quote (').\n",
        "lib/Calc.rxs:2: error: Error 6: Unmatched \"/*\" or quote.\n"},
-      {"Regina, a marker line", "Error 14 running \"out.cmd\", line 14: Incomplete DO/SELECT/IF\n",
-       "out.cmd:14: error: Error 14: Incomplete DO/SELECT/IF\n"},
+      // The tool's own lines stand for the places they mark: the header
+      // (1-7) and START FILE (8) of main.rxs for its line 1, FILE> (10)
+      // and FILE< (15) for the #include line, the START FILE (11) and END
+      // FILE (14) of lib/Calc.rxs for its first and last lines, the END
+      // FILE of main.rxs (16) for its last line.
+      {"Regina, the header", "Error 14 running \"out.cmd\", line 3: Incomplete DO/SELECT/IF\n",
+       "main.rxs:1: error: Error 14: Incomplete DO/SELECT/IF\nError 14 running"},
+      {"Regina, START FILE", "Error 14 running \"out.cmd\", line 8: Incomplete DO/SELECT/IF\n",
+       "main.rxs:1: error: Error 14: Incomplete DO/SELECT/IF\nError 14 running"},
+      {"Regina, FILE>", "Error 14 running \"out.cmd\", line 10: Incomplete DO/SELECT/IF\n",
+       "main.rxs:2: error: Error 14: Incomplete DO/SELECT/IF\nError 14 running"},
+      {"Regina, an include's START FILE",
+       "Error 14 running \"out.cmd\", line 11: Incomplete DO/SELECT/IF\n",
+       "lib/Calc.rxs:1: error: Error 14: Incomplete DO/SELECT/IF\n"
+       "main.rxs:2: note: included from here\n"},
+      {"Regina, an include's END FILE",
+       "Error 14 running \"out.cmd\", line 14: Incomplete DO/SELECT/IF\n",
+       "lib/Calc.rxs:2: error: Error 14: Incomplete DO/SELECT/IF\n"
+       "main.rxs:2: note: included from here\n"},
+      {"Regina, FILE<", "Error 14 running \"out.cmd\", line 15: Incomplete DO/SELECT/IF\n",
+       "main.rxs:2: error: Error 14: Incomplete DO/SELECT/IF\nError 14 running"},
+      {"Regina, the main file's END FILE",
+       "Error 14 running \"out.cmd\", line 16: Incomplete DO/SELECT/IF\n",
+       "main.rxs:2: error: Error 14: Incomplete DO/SELECT/IF\nError 14 running"},
+      {"Regina, past the output", "Error 14 running \"out.cmd\", line 17: Incomplete DO/SELECT/IF\n",
+       "marloven: error: Error 14: Incomplete DO/SELECT/IF\n"},
       {"no line", "Error 3 running \"out.cmd\": Failure during initialization\n",
        "marloven: error: Error 3: Failure during initialization\n"},
   };

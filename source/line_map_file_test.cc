@@ -11,22 +11,22 @@ namespace {
 // third line, and a main line far down.
 LineMapTable SampleTable() {
   LineMap map;
-  for (int i = 0; i < 7; ++i) map.RecordOwn();  // header
+  for (int i = 0; i < 7; ++i) map.RecordOwn(0, 1);  // header
   const uint32_t main_file = map.AddFile("MAIN.RXS");
-  map.RecordOwn();                    // 8: START FILE
+  map.RecordOwn(main_file, 1);        // 8: START FILE
   map.RecordSource(main_file, 1);     // 9
   map.RecordSource(main_file, 2);     // 10
   map.RecordSource(main_file, 4);     // 11: line 3 dropped
-  map.RecordOwn();                    // 12: FILE>
+  map.RecordOwn(main_file, 5);        // 12: FILE>
   const uint32_t lib = map.AddFile("LIB/MY CALC.RXS");
-  map.RecordOwn();                    // 13: START FILE
+  map.RecordOwn(lib, 1);              // 13: START FILE
   map.RecordSource(lib, 3);           // 14
   map.RecordSource(lib, 4);           // 15
-  map.RecordOwn();                    // 16: END FILE
-  map.RecordOwn();                    // 17: FILE<
+  map.RecordOwn(lib, 4);              // 16: END FILE
+  map.RecordOwn(main_file, 5);        // 17: FILE<
   map.RecordSource(main_file, 6);     // 18
   map.RecordSource(main_file, 7000);  // 19
-  map.RecordOwn();                    // 20: END FILE
+  map.RecordOwn(main_file, 7000);     // 20: END FILE
   return LineMapTable{{"main.rxs", "lib/my calc.rxs"}, map.Ranges()};
 }
 
