@@ -263,6 +263,51 @@ TEST_F(RunTest, EditorFormPlacesTheRejectionInTheSourceForEitherInterpreter) {
   }
 }
 
+TEST_F(RunTest, EditorLinesOfDirectiveErrorsSayWhatIsWrongAndTheClassicMessageStays) {
+  struct Case {
+    std::string line;
+    std::string editor_line;
+  };
+  const Case cases[] = {
+      {"#ifdeff X", "main.rxs:2: error: unknown directive \"#ifdeff\"\n"},
+      {"# define X 1",
+       "main.rxs:2: error: unknown directive \"#\" (the directive's name must follow \"#\" "
+       "without a blank)\n"},
+      {"  #", "main.rxs:2: error: unknown directive \"#\"\n"},
+      {"#" + std::string(100, 'x') + " 1",
+       "main.rxs:2: error: unknown directive \"#" + std::string(63, 'x') + "...\"\n"},
+      // Not cut inside a character: the 64th byte starts a two-byte one.
+      {"#" + std::string(62, 'x') + "\xc3\xa9\xc3\xa9",
+       "main.rxs:2: error: unknown directive \"#" + std::string(62, 'x') + "...\"\n"},
+      {"#define", "main.rxs:2: error: #define without a name\n"},
+      {"#define \"\" v", "main.rxs:2: error: #define with an empty name\n"},
+      {"#define \"a\\qb\" v",
+       "main.rxs:2: error: #define name with an unknown escape (\\n, \\r, \\t, \\\", \\' and "
+       "\\\\ are known)\n"},
+      {"#define \"ab v", "main.rxs:2: error: #define name without its closing quote\n"},
+      {"#define \"ab\"c v",
+       "main.rxs:2: error: #define name with text right after its closing quote\n"},
+      {"#define " + std::string(2001, 'n') + " v",
+       "main.rxs:2: error: #define name longer than 2000 characters\n"},
+  };
+  for (const Case& c : cases) {
+    WriteFile("main.rxs", "say 1\n" + c.line + "\nsay 2\n");
+    std::string classic;
+    for (const char* form : {"", "gnu"}) {
+      env_.diagnostics = form;
+      StringConsole console;
+      RunState run(console);
+      EXPECT_NE(Run(run, {"main.rxs", "out.cmd"}), 0) << c.line;
+      if (*form == '\0') {
+        classic = console.err();
+      } else {
+        // The classic message as it was, then the editor line.
+        EXPECT_EQ(console.err(), classic + c.editor_line) << c.line;
+      }
+    }
+  }
+}
+
 // A terminal that says whether someone answers and records what was asked
 // of it, with the standard output written by then.
 class RecordingTerminal : public Terminal {
