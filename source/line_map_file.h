@@ -6,16 +6,14 @@
 //   # marloven line map 1
 //   # output: out.cmd
 //   # output-first output-last source-first source-file
-//   8 8 1 main.rxs
 //   9 12 1 main.rxs
-//   13 13 5 main.rxs
-//   14 14 1 lib/calc.rxs
-//   15 16 3 lib/calc.rxs
+//   14 15 3 lib/calc.rxs
 //
 // Each line that does not start with "#" is one range: output lines 9 to
 // 12 are lines 1 to 4 of main.rxs. The file name is the rest of the line,
 // blanks and all, as the run opened it. Each line of the tool's own (header
-// and markers) is a range of one line at the source line it stands for.
+// and markers, left out above) is a range of one line at the source line it
+// stands for.
 #ifndef MARLOVEN_SOURCE_LINE_MAP_FILE_H_
 #define MARLOVEN_SOURCE_LINE_MAP_FILE_H_
 
