@@ -46,15 +46,17 @@ int WriteLineMap(RunState& run, const std::string& path, const std::string& depe
   }
   LineMapTable table;
   for (const SourceRecord& source : run.source.sources) {
-    if (!FitsLineMapFile(source.opened_path)) {
+    if (const char* reason = LineMapCannotName(source.opened_path)) {
       Report(run.console, diagnostics, nullptr,
-             FormatText("ERROR: The line map cannot name \"%s\": it holds a line end\a\a\n\n",
-                        source.shown_path.c_str()));
+             FormatText("ERROR: The line map cannot name \"%s\": %s\a\a\n\n",
+                        source.shown_path.c_str(), reason));
       return kExitCannotOpen;
     }
     table.files.push_back(source.opened_path);
   }
-  table.ranges = run.source.line_map.Ranges();
+  // The tool's own lines are written as the places they stand for, so that
+  // --trace shows an error at one where the build showed it.
+  table.ranges = run.source.line_map.Ranges(true);
   std::string error;
   if (!WriteFileAtomically(path, FormatLineMapFile(table, run.output_open_path), &error)) {
     Report(run.console, diagnostics, nullptr,

@@ -2,12 +2,14 @@
 
 #include "driver/output_placement.h"
 
+#include <cerrno>
 #include <string>
 
 #include "driver/run_state.h"
 #include "platform/exit_codes.h"
 #include "platform/file_status.h"
 #include "platform/output_file.h"
+#include "platform/system_text.h"
 #include "source/diagnostics.h"
 
 namespace marloven {
@@ -69,14 +71,22 @@ int OpenOutput(RunState& run) {
   bool usable = !run.output_open_path.empty() &&
                 FollowSymbolicLinks(run.output_open_path, &target, &link_error) &&
                 target.back() != '/';
+  // Why it cannot be written, for the editor line (0: the text in `error`).
+  int reason = 0;
+  if (!usable) reason = run.output_open_path.empty() ? ENOENT : link_error ? link_error : EISDIR;
   if (usable) {
     status = StatFile(target);
     // A magic link of /proc to a file that no name reaches (one that was
     // deleted, say) cannot be replaced.
-    if (reached.exists && !status.id.SameFileAs(reached.id)) usable = false;
+    if (reached.exists && !status.id.SameFileAs(reached.id)) reason = ENOENT;
     // A file this process may not write stays as it is, as when it was
     // written in place.
-    if (status.directory || (status.exists && !CanWriteFile(target))) usable = false;
+    if (status.directory) {
+      reason = EISDIR;
+    } else if (status.exists && !CanWriteFile(target)) {
+      reason = EACCES;
+    }
+    usable = reason == 0;
   }
   std::string error;
   if (usable && !run.output.OpenTemporary(target, status, &error)) {
@@ -91,7 +101,10 @@ int OpenOutput(RunState& run) {
   }
   if (!usable) {
     Report(run.console, diagnostics, nullptr,
-           FormatText("ERROR: Can open the output file \"%s\"\a\a\n\n", shown.c_str()));
+           FormatText("ERROR: Can open the output file \"%s\"\a\a\n\n", shown.c_str()),
+           Severity::kError, {},
+           "cannot open output file \"" + run.output_open_path +
+               "\": " + (reason != 0 ? ErrorText(reason) : error));
     return kExitCannotOpen;
   }
   OutputPlace& place = run.source.output;

@@ -4,6 +4,7 @@
 
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "defines/version.h"
@@ -27,12 +28,36 @@
 namespace marloven {
 namespace {
 
-// Each source file once, as opened, in the order first opened.
+// Whether `a` and `b`, names of one file, are two spellings of one entry
+// of one folder (x.rxs and lib/../x.rxs), not two links to it, each of
+// which make must watch.
+bool SameEntry(const std::string& a, const std::string& b) {
+  const size_t a_slash = a.rfind('/');
+  const size_t b_slash = b.rfind('/');
+  const std::string_view a_base = std::string_view(a).substr(a_slash + 1);
+  if (a_base != std::string_view(b).substr(b_slash + 1)) return false;
+  const std::string a_folder = a_slash == std::string::npos ? "." : a.substr(0, a_slash + 1);
+  const std::string b_folder = b_slash == std::string::npos ? "." : b.substr(0, b_slash + 1);
+  return a_folder == b_folder || StatFile(a_folder).id.SameFileAs(StatFile(b_folder).id);
+}
+
+// Each source file once, by the name it was first opened by, in the order
+// first opened: a file reached again by another spelling of that name is
+// not named again.
 std::vector<std::string> OpenedOnce(const std::vector<SourceRecord>& sources) {
   std::vector<std::string> opened;
+  std::unordered_multimap<uint64_t, const SourceRecord*> kept;  // by inode
   std::unordered_set<std::string_view> seen;
   for (const SourceRecord& source : sources) {
-    if (seen.insert(source.opened_path).second) opened.push_back(source.opened_path);
+    if (!seen.insert(source.opened_path).second) continue;
+    bool again = false;
+    for (auto [at, end] = kept.equal_range(source.id.inode); at != end && !again; ++at) {
+      again = at->second->id.SameFileAs(source.id) &&
+              SameEntry(at->second->opened_path, source.opened_path);
+    }
+    if (again) continue;
+    kept.emplace(source.id.inode, &source);
+    opened.push_back(source.opened_path);
   }
   return opened;
 }

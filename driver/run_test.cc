@@ -219,8 +219,32 @@ TEST_F(RunTest, EditorFormPlacesTheRejectionInTheSourceForEitherInterpreter) {
        "Error 6 running out.cmd line 13:  Unmatched \"/*\" or quote.\n"
        "Error 6.2:  Unmatched single quote (').\n",
        "lib/Calc.rxs:2: error: Error 6: Unmatched \"/*\" or quote.\n"},
-      {"Regina, a marker line", "Error 14 running \"out.cmd\", line 14: Incomplete DO/SELECT/IF\n",
-       "out.cmd:14: error: Error 14: Incomplete DO/SELECT/IF\n"},
+      // The tool's own lines stand for the places they mark: the header
+      // (1-7) and START FILE (8) of main.rxs for its line 1, FILE> (10)
+      // and FILE< (15) for the #include line, the START FILE (11) and END
+      // FILE (14) of lib/Calc.rxs for its first and last lines, the END
+      // FILE of main.rxs (16) for its last line.
+      {"Regina, the header", "Error 14 running \"out.cmd\", line 3: Incomplete DO/SELECT/IF\n",
+       "main.rxs:1: error: Error 14: Incomplete DO/SELECT/IF\nError 14 running"},
+      {"Regina, START FILE", "Error 14 running \"out.cmd\", line 8: Incomplete DO/SELECT/IF\n",
+       "main.rxs:1: error: Error 14: Incomplete DO/SELECT/IF\nError 14 running"},
+      {"Regina, FILE>", "Error 14 running \"out.cmd\", line 10: Incomplete DO/SELECT/IF\n",
+       "main.rxs:2: error: Error 14: Incomplete DO/SELECT/IF\nError 14 running"},
+      {"Regina, an include's START FILE",
+       "Error 14 running \"out.cmd\", line 11: Incomplete DO/SELECT/IF\n",
+       "lib/Calc.rxs:1: error: Error 14: Incomplete DO/SELECT/IF\n"
+       "main.rxs:2: note: included from here\n"},
+      {"Regina, an include's END FILE",
+       "Error 14 running \"out.cmd\", line 14: Incomplete DO/SELECT/IF\n",
+       "lib/Calc.rxs:2: error: Error 14: Incomplete DO/SELECT/IF\n"
+       "main.rxs:2: note: included from here\n"},
+      {"Regina, FILE<", "Error 14 running \"out.cmd\", line 15: Incomplete DO/SELECT/IF\n",
+       "main.rxs:2: error: Error 14: Incomplete DO/SELECT/IF\nError 14 running"},
+      {"Regina, the main file's END FILE",
+       "Error 14 running \"out.cmd\", line 16: Incomplete DO/SELECT/IF\n",
+       "main.rxs:2: error: Error 14: Incomplete DO/SELECT/IF\nError 14 running"},
+      {"Regina, past the output", "Error 14 running \"out.cmd\", line 17: Incomplete DO/SELECT/IF\n",
+       "marloven: error: Error 14: Incomplete DO/SELECT/IF\n"},
       {"no line", "Error 3 running \"out.cmd\": Failure during initialization\n",
        "marloven: error: Error 3: Failure during initialization\n"},
   };
@@ -237,6 +261,51 @@ TEST_F(RunTest, EditorFormPlacesTheRejectionInTheSourceForEitherInterpreter) {
     EXPECT_EQ(console.err().substr(first.size(), std::string(c.editor_line).size()), c.editor_line)
         << c.interpreter << ": " << console.err();
     EXPECT_NE(console.err().find(c.messages), std::string::npos) << c.interpreter;
+  }
+}
+
+TEST_F(RunTest, EditorLinesOfDirectiveErrorsSayWhatIsWrongAndTheClassicMessageStays) {
+  struct Case {
+    std::string line;
+    std::string editor_line;
+  };
+  const Case cases[] = {
+      {"#ifdeff X", "main.rxs:2: error: unknown directive \"#ifdeff\"\n"},
+      {"# define X 1",
+       "main.rxs:2: error: unknown directive \"#\" (the directive's name must follow \"#\" "
+       "without a blank)\n"},
+      {"  #", "main.rxs:2: error: unknown directive \"#\"\n"},
+      {"#" + std::string(100, 'x') + " 1",
+       "main.rxs:2: error: unknown directive \"#" + std::string(63, 'x') + "...\"\n"},
+      // Not cut inside a character: the 64th byte starts a two-byte one.
+      {"#" + std::string(62, 'x') + "\xc3\xa9\xc3\xa9",
+       "main.rxs:2: error: unknown directive \"#" + std::string(62, 'x') + "...\"\n"},
+      {"#define", "main.rxs:2: error: #define without a name\n"},
+      {"#define \"\" v", "main.rxs:2: error: #define with an empty name\n"},
+      {"#define \"a\\qb\" v",
+       "main.rxs:2: error: #define name with an unknown escape (\\n, \\r, \\t, \\\", \\' and "
+       "\\\\ are known)\n"},
+      {"#define \"ab v", "main.rxs:2: error: #define name without its closing quote\n"},
+      {"#define \"ab\"c v",
+       "main.rxs:2: error: #define name with text right after its closing quote\n"},
+      {"#define " + std::string(2001, 'n') + " v",
+       "main.rxs:2: error: #define name longer than 2000 characters\n"},
+  };
+  for (const Case& c : cases) {
+    WriteFile("main.rxs", "say 1\n" + c.line + "\nsay 2\n");
+    std::string classic;
+    for (const char* form : {"", "gnu"}) {
+      env_.diagnostics = form;
+      StringConsole console;
+      RunState run(console);
+      EXPECT_NE(Run(run, {"main.rxs", "out.cmd"}), 0) << c.line;
+      if (*form == '\0') {
+        classic = console.err();
+      } else {
+        // The classic message as it was, then the editor line.
+        EXPECT_EQ(console.err(), classic + c.editor_line) << c.line;
+      }
+    }
   }
 }
 

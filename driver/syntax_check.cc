@@ -57,7 +57,11 @@ void ReportCheckPlace(const RunState& run, const RexxCheckOutcome& outcome,
   uint32_t file = 0;
   SourcePlace place;
   std::vector<SourcePlace> included_from;
-  if (line_map.Lookup(output_line, &file, &source_line)) {
+  // A line of the tool's own stands for a place in a source: the header
+  // for the main file's first line, a file's markers for its first or last
+  // line, the markers around an include for the #include line.
+  if (line_map.Lookup(output_line, &file, &source_line) ||
+      (line_map.LookupOwn(output_line, &file, &source_line) && file < run.source.sources.size())) {
     place = SourcePlace{run.source.sources[file].opened_path, source_line};
     included_from = IncludedFrom(run.source, file);
   } else if (output_line > 0 && output_line <= line_map.lines()) {

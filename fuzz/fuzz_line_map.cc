@@ -9,7 +9,8 @@
 //     gives the same table;
 //   - every line of the report gets
 //     either nothing or "FILE:LINE: error: " / "FILE:LINE: note: " where
-//     the table maps the line it names to FILE and LINE.
+//     the table maps the line it names to FILE and LINE; no name of the
+//     table makes that line ambiguous (a ":" and digits in it are refused).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -40,27 +41,46 @@ bool SameTable(const LineMapTable& a, const LineMapTable& b) {
   return true;
 }
 
-// Checks what TraceReportLine adds after `line`.
+// The line number at the start of `digits` (all of it digits), or -1 when
+// it is none or larger than any a map holds.
+long LineNumber(std::string_view digits) {
+  if (digits.empty() || digits.size() > 12) return -1;
+  long value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+// Checks what TraceReportLine adds after `line`: "FILE:LINE: error: Error "
+// or "FILE:LINE: note: " for a FILE and LINE that some output line of the
+// map maps to. A map names no file whose ":" and digits could be read as a
+// line number, so at most one name of the map reads the line: the longest
+// that starts it is taken.
 void CheckTraceLine(const LineMapTable& table, std::string_view line) {
   const std::string added = TraceReportLine(table, line);
   if (added.empty()) return;
+  const std::string* named = nullptr;
   for (const std::string& file : table.files) {
-    if (!added.starts_with(file + ":")) continue;
-    std::string_view rest = std::string_view(added).substr(file.size() + 1);
-    const size_t colon = rest.find(": ");
-    if (colon == std::string_view::npos) continue;
-    const std::string number(rest.substr(0, colon));
-    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string_view kind = rest.substr(colon + 2);
-    if (!kind.starts_with("error: Error ") && !kind.starts_with("note: ")) continue;
-    // Some output line maps to this file and line.
-    for (const LineRange& range : table.ranges) {
-      if (table.files[range.file] != file) continue;
-      const long source = std::stol(number);
-      if (source >= range.first_source &&
-          source - range.first_source <= range.last_output - range.first_output) {
-        return;
-      }
+    FUZZ_CHECK(marloven::FitsLineMapFile(file));
+    if (added.starts_with(file + ":") && (named == nullptr || file.size() > named->size())) {
+      named = &file;
+    }
+  }
+  FUZZ_CHECK(named != nullptr);
+  const std::string_view rest = std::string_view(added).substr(named->size() + 1);
+  const size_t colon = rest.find(": ");
+  FUZZ_CHECK(colon != std::string_view::npos);
+  const long source = LineNumber(rest.substr(0, colon));
+  FUZZ_CHECK(source >= 1);
+  const std::string_view kind = rest.substr(colon + 2);
+  FUZZ_CHECK(kind.starts_with("error: Error ") || kind.starts_with("note: "));
+  // Some output line maps to this file and line.
+  for (const LineRange& range : table.ranges) {
+    if (table.files[range.file] == *named && source >= range.first_source &&
+        source - range.first_source <= range.last_output - range.first_output) {
+      return;
     }
   }
   FUZZ_CHECK(!"the added line names no place of the map");

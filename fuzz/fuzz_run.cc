@@ -474,6 +474,19 @@ CheckedOutput CheckOutput(const std::string& output, const RunState& run,
   };
   FUZZ_CHECK(lines.size() >= 7);
   for (size_t i = 0; i < 7; ++i) FUZZ_CHECK(lines[i] == header[i]);
+  // Each line of the tool's own stands for a place in a source: the header
+  // for the main file's line 1, a file's markers for its first and last
+  // lines, an include's markers for the #include line.
+  auto check_own_place = [&](size_t i, std::string_view path, long line) {
+    uint32_t file = 0;
+    long at = 0;
+    FUZZ_CHECK(line_map.LookupOwn(static_cast<long>(i + 1), &file, &at));
+    FUZZ_CHECK(file < run.source.sources.size() && run.source.sources[file].shown_path == path);
+    FUZZ_CHECK(at == line);
+  };
+  if (!run.source.sources.empty()) {
+    for (size_t i = 0; i < 7; ++i) check_own_place(i, UpperCase(work.main_path), 1);
+  }
 
   std::vector<Frame> stack;
   bool main_ended = false;
@@ -505,6 +518,7 @@ CheckedOutput CheckOutput(const std::string& output, const RunState& run,
         frame.model = &model->second;
       }
       if (stack.empty()) FUZZ_CHECK(frame.path == UpperCase(work.main_path));
+      check_own_place(i, frame.path, 1);
       stack.push_back(frame);
       include_pending = false;
     } else if (ParseMarker(line, "END   FILE: ", " (processed ", &path, &tail)) {
@@ -517,6 +531,7 @@ CheckedOutput CheckOutput(const std::string& output, const RunState& run,
         FUZZ_CHECK(count == static_cast<long>(stack.back().model->size()) - 1);
       }
       CheckFileDone(stack.back());
+      check_own_place(i, path, count > 0 ? count : 1);
       result.lines_read += count;
       Frame closed = stack.back();
       stack.pop_back();
@@ -532,6 +547,7 @@ CheckedOutput CheckOutput(const std::string& output, const RunState& run,
         FUZZ_CHECK(ReadNumber(site_tail, &number_at) == closed.site_line);
         FUZZ_CHECK(number_at == site_tail.size());
         FUZZ_CHECK(!line_map.Lookup(static_cast<long>(i + 2), &shown_path, &source_line));
+        check_own_place(i + 1, site, closed.site_line);
         ++i;
       }
     } else if (ParseMarker(line, "FILE>: ", ", LINE: ", &path, &tail)) {
@@ -543,6 +559,7 @@ CheckedOutput CheckOutput(const std::string& output, const RunState& run,
       pending.site_line = ReadNumber(tail, &at);
       FUZZ_CHECK(at == tail.size());
       CheckNextLine(stack.back(), pending.site_line, Fate::kInclude);
+      check_own_place(i, path, pending.site_line);
       include_pending = true;
     } else {
       std::fprintf(stderr, "unexpected own line %zu: %.*s\n", i + 1, static_cast<int>(line.size()),

@@ -7,7 +7,10 @@
 namespace marloven {
 
 bool ParseDiagnosticsSetting(std::string_view value, Diagnostics* diagnostics) {
-  if (value.empty() || value == "gnu") {
+  // In any letter case, as the other settings' words.
+  bool gnu = value.size() == 3;
+  for (size_t i = 0; gnu && i < value.size(); ++i) gnu = (value[i] | 0x20) == "gnu"[i];
+  if (value.empty() || gnu) {
     diagnostics->editor_form = !value.empty();
     return true;
   }
@@ -48,10 +51,11 @@ std::string EditorLine(const SourcePlace* place, Severity severity, std::string_
 
 void Report(Console& console, const Diagnostics& diagnostics, const SourcePlace* place,
             std::string_view message, Severity severity,
-            const std::vector<SourcePlace>& included_from) {
+            const std::vector<SourcePlace>& included_from, std::string_view editor_text) {
   console.Err(message);
   if (!diagnostics.editor_form) return;
-  console.Err(EditorLine(place, severity, EditorText(message)));
+  console.Err(EditorLine(place, severity,
+                         editor_text.empty() ? EditorText(message) : std::string(editor_text)));
   for (const SourcePlace& site : included_from) {
     console.Err(EditorLine(&site, Severity::kNote, "included from here"));
   }

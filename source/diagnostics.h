@@ -31,8 +31,8 @@ struct Diagnostics {
   bool editor_form = false;
 };
 
-/// Reads a MARLOVEN_DIAGNOSTICS value: empty (off) or "gnu". Returns false
-/// for anything else.
+/// Reads a MARLOVEN_DIAGNOSTICS value: empty (off) or "gnu" in any letter
+/// case. Returns false for anything else.
 bool ParseDiagnosticsSetting(std::string_view value, Diagnostics* diagnostics);
 
 /// The text of a message as the editor form shows it: its first line
@@ -45,12 +45,14 @@ std::string EditorText(std::string_view message);
 std::string EditorLine(const SourcePlace* place, Severity severity, std::string_view text);
 
 /// Writes `message` to standard error as it is. In the editor form it is
-/// followed by EditorLine(place, severity, EditorText(message)), then by a
-/// note "included from here" for each place in `included_from`, innermost
-/// first.
+/// followed by EditorLine(place, severity, TEXT), then by a note "included
+/// from here" for each place in `included_from`, innermost first. TEXT is
+/// `editor_text` where one is given (what the editor line says in words of
+/// its own), else EditorText(message).
 void Report(Console& console, const Diagnostics& diagnostics, const SourcePlace* place,
             std::string_view message, Severity severity = Severity::kError,
-            const std::vector<SourcePlace>& included_from = {});
+            const std::vector<SourcePlace>& included_from = {},
+            std::string_view editor_text = {});
 
 }  // namespace marloven
 

@@ -10,15 +10,17 @@
 namespace marloven {
 namespace {
 
-TEST(DiagnosticsTest, SettingIsGnuOrEmpty) {
+TEST(DiagnosticsTest, SettingIsGnuInAnyLetterCaseOrEmpty) {
   struct Case {
     const char* value;
     bool accepted;
     bool editor_form;
   };
   const Case cases[] = {
-      {"", true, false}, {"gnu", true, true}, {"GNU", false, false},
-      {"gnu ", false, false}, {"1", false, false}, {"msvc", false, false},
+      {"", true, false},      {"gnu", true, true},   {"GNU", true, true},
+      {"Gnu", true, true},    {"gnu ", false, false}, {"1", false, false},
+      {"msvc", false, false}, {"gn", false, false},  {"gnuu", false, false},
+      {"g\xeeu", false, false},
   };
   for (const Case& c : cases) {
     Diagnostics diagnostics;

@@ -162,15 +162,16 @@ int ProcessLine(SourceState& run, std::string_view line, const LineFacts& facts,
 }  // namespace
 
 void ReportInCurrentFile(const SourceState& run, long line, std::string_view message,
-                         Severity severity) {
+                         Severity severity, std::string_view editor_text) {
   if (run.include_chain.empty()) {
-    Report(run.console, run.diagnostics, nullptr, message, severity);
+    Report(run.console, run.diagnostics, nullptr, message, severity, {}, editor_text);
     return;
   }
   const uint32_t source = run.include_chain.back().source;
   const SourcePlace place{run.sources[source].opened_path, line};
   Report(run.console, run.diagnostics, &place, message, severity,
-         run.diagnostics.editor_form ? IncludedFrom(run, source) : std::vector<SourcePlace>());
+         run.diagnostics.editor_form ? IncludedFrom(run, source) : std::vector<SourcePlace>(),
+         editor_text);
 }
 
 std::vector<SourcePlace> IncludedFrom(const SourceState& run, uint32_t source) {
@@ -202,7 +203,9 @@ int ProcessFile(SourceState& run, const std::string& open_path, OutputWriter& ou
     }
     ReportInCurrentFile(run, site == nullptr ? 0 : site->line,
                         FormatText("ERROR: Can open the input file \"%s\" (%s)\a\a\n\n",
-                                   file.path.c_str(), error.c_str()));
+                                   file.path.c_str(), error.c_str()),
+                        Severity::kError,
+                        "cannot open source file \"" + open_path + "\": " + error);
     return kExitCannotOpen;
   }
   if (site != nullptr) {
@@ -218,7 +221,7 @@ int ProcessFile(SourceState& run, const std::string& open_path, OutputWriter& ou
   run.include_chain.push_back(IncludeFrame{in.id(), static_cast<uint32_t>(run.sources.size() - 1)});
 
   run.console.Out("Processing: " + file.path + "\n");
-  out.WriteFileStart(file.path, FileTimeText(run.time, in));
+  out.WriteFileStart(file.map_index, file.path, FileTimeText(run.time, in));
 
   std::string_view raw;
   std::string cleaned;
@@ -261,7 +264,7 @@ int ProcessFile(SourceState& run, const std::string& open_path, OutputWriter& ou
   }
   in.Close();
   run.include_chain.pop_back();
-  out.WriteFileEnd(file.path, line_number);
+  out.WriteFileEnd(file.map_index, file.path, line_number);
   run.TotalLinesRead += line_number;
   return 0;
 }

@@ -38,7 +38,7 @@ int ProcessFile(SourceState& run, const std::string& open_path, OutputWriter& ou
 std::vector<SourcePlace> IncludedFrom(const SourceState& run, uint32_t source);
 
 void ReportInCurrentFile(const SourceState& run, long line, std::string_view message,
-                         Severity severity = Severity::kError);
+                         Severity severity = Severity::kError, std::string_view editor_text = {});
 
 }  // namespace marloven
 

@@ -45,8 +45,9 @@ void LineMap::RecordSourceSlowly(uint32_t file, long line) {
   runs_.push_back(Run{lines_, line, line, steps_.size(), file});
 }
 
-void LineMap::RecordOwn() {
+void LineMap::RecordOwn(uint32_t file, long line) {
   ++lines_;
+  own_places_.push_back(OwnPlace{lines_, line, file});
   if (!runs_.empty() && runs_.back().file == kOwn) return;
   runs_.push_back(Run{lines_, 0, 0, steps_.size(), kOwn});
 }
@@ -76,11 +77,33 @@ bool LineMap::Lookup(long output_line, uint32_t* file, long* line) const {
   return true;
 }
 
-std::vector<LineRange> LineMap::Ranges() const {
+bool LineMap::LookupOwn(long output_line, uint32_t* file, long* line) const {
+  auto at = std::lower_bound(own_places_.begin(), own_places_.end(), output_line,
+                             [](const OwnPlace& place, long wanted) {
+                               return place.output_line < wanted;
+                             });
+  if (at == own_places_.end() || at->output_line != output_line) return false;
+  *file = at->file;
+  *line = at->line;
+  return true;
+}
+
+std::vector<LineRange> LineMap::Ranges(bool own_lines) const {
   std::vector<LineRange> ranges;
+  auto own = own_places_.begin();
   for (size_t r = 0; r < runs_.size(); ++r) {
     const Run& run = runs_[r];
-    if (run.file == kOwn) continue;
+    if (run.file == kOwn) {
+      const long end_output = r + 1 < runs_.size() ? runs_[r + 1].first_output_line - 1 : lines_;
+      for (; own_lines && own != own_places_.end() && own->output_line <= end_output; ++own) {
+        // A place in a file not registered (none is, before the main file
+        // is) is left out.
+        if (own->file < files_.size()) {
+          ranges.push_back(LineRange{own->output_line, own->output_line, own->line, own->file});
+        }
+      }
+      continue;
+    }
     const long end_output = r + 1 < runs_.size() ? runs_[r + 1].first_output_line - 1 : lines_;
     LineRange range{run.first_output_line, run.first_output_line, run.first_source_line, run.file};
     long source = run.first_source_line;
@@ -101,7 +124,8 @@ std::vector<LineRange> LineMap::Ranges() const {
 }
 
 size_t LineMap::MemoryUsed() const {
-  size_t bytes = steps_.capacity() + runs_.capacity() * sizeof(Run);
+  size_t bytes = steps_.capacity() + runs_.capacity() * sizeof(Run) +
+                 own_places_.capacity() * sizeof(OwnPlace);
   for (const std::string& file : files_) bytes += file.capacity() + sizeof file;
   return bytes;
 }

@@ -41,8 +41,10 @@ class LineMap {
     RecordSourceSlowly(file, line);
   }
 
-  /// The next output line is the tool's own (header or marker).
-  void RecordOwn();
+  /// The next output line is the tool's own (header or marker), standing
+  /// for line `line` of file `file`: the place to show for an error the
+  /// interpreter finds at it.
+  void RecordOwn(uint32_t file, long line);
 
   /// Looks up output line `output_line` (from 1). Returns false for the
   /// tool's own lines and for lines not recorded.
@@ -51,12 +53,17 @@ class LineMap {
   /// The same, giving the file's number (as AddFile returned it).
   bool Lookup(long output_line, uint32_t* file, long* line) const;
 
+  /// For one of the tool's own lines, the place it stands for (see
+  /// RecordOwn); false for any other line.
+  bool LookupOwn(long output_line, uint32_t* file, long* line) const;
+
   /// Number of output lines recorded.
   long lines() const { return lines_; }
 
   /// The source lines of the whole output as ranges of consecutive lines,
-  /// in output order; the tool's own lines belong to none.
-  std::vector<LineRange> Ranges() const;
+  /// in output order; the tool's own lines belong to none, or, with
+  /// `own_lines`, each is a range of one line at the place it stands for.
+  std::vector<LineRange> Ranges(bool own_lines = false) const;
 
   /// Bytes held, for measurements.
   size_t MemoryUsed() const;
@@ -75,8 +82,16 @@ class LineMap {
   // The step that starts at steps_[*at]; moves *at past it.
   unsigned long ReadStep(size_t* at) const;
 
+  // One of the tool's own lines and the place it stands for.
+  struct OwnPlace {
+    long output_line;
+    long line;
+    uint32_t file;
+  };
+
   std::vector<std::string> files_;
   std::vector<Run> runs_;
+  std::vector<OwnPlace> own_places_;  // in output order
   std::vector<uint8_t> steps_;
   long lines_ = 0;
 };

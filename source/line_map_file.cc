@@ -58,9 +58,20 @@ bool LineMapTable::Lookup(long output_line, std::string* file, long* line) const
   return true;
 }
 
-bool FitsLineMapFile(std::string_view name) {
-  return name.find_first_of("\r\n") == std::string_view::npos;
+const char* LineMapCannotName(std::string_view name) {
+  if (name.find_first_of("\r\n") != std::string_view::npos) return "it holds a line end";
+  for (size_t colon = name.find(':'); colon != std::string_view::npos;
+       colon = name.find(':', colon + 1)) {
+    size_t end = colon + 1;
+    while (end < name.size() && name[end] >= '0' && name[end] <= '9') ++end;
+    if (end > colon + 1 && (end == name.size() || name[end] == ':')) {
+      return "it holds a \":\" and digits that editors would read as a line number";
+    }
+  }
+  return nullptr;
 }
+
+bool FitsLineMapFile(std::string_view name) { return LineMapCannotName(name) == nullptr; }
 
 std::string FormatLineMapFile(const LineMapTable& table, std::string_view output_name) {
   std::string shown(output_name);

@@ -11,8 +11,9 @@
 //
 // Each line that does not start with "#" is one range: output lines 9 to
 // 12 are lines 1 to 4 of main.rxs. The file name is the rest of the line,
-// blanks and all, as the run opened it. Lines of the tool's own (header and
-// markers) are in no range.
+// blanks and all, as the run opened it. Each line of the tool's own (header
+// and markers, left out above) is a range of one line at the source line it
+// stands for.
 #ifndef MARLOVEN_SOURCE_LINE_MAP_FILE_H_
 #define MARLOVEN_SOURCE_LINE_MAP_FILE_H_
 
@@ -37,8 +38,14 @@ struct LineMapTable {
   bool Lookup(long output_line, std::string* file, long* line) const;
 };
 
-/// True when `name` can be written to a line-map file (it holds no line
-/// feed and no carriage return, which would end its line).
+/// Why `name` cannot be written to a line-map file, or null when it can: a
+/// line feed or a carriage return would end its line; a ":" followed by
+/// digits up to another ":" or the name's end would make the editor line
+/// --trace adds for it ("NAME:LINE: ...") name another file and line.
+const char* LineMapCannotName(std::string_view name);
+
+/// True when `name` can be written to a line-map file (see
+/// LineMapCannotName).
 bool FitsLineMapFile(std::string_view name);
 
 /// The text of the line-map file of `table` for output file `output_name`

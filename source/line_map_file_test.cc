@@ -11,22 +11,22 @@ namespace {
 // third line, and a main line far down.
 LineMapTable SampleTable() {
   LineMap map;
-  for (int i = 0; i < 7; ++i) map.RecordOwn();  // header
+  for (int i = 0; i < 7; ++i) map.RecordOwn(0, 1);  // header
   const uint32_t main_file = map.AddFile("MAIN.RXS");
-  map.RecordOwn();                    // 8: START FILE
+  map.RecordOwn(main_file, 1);        // 8: START FILE
   map.RecordSource(main_file, 1);     // 9
   map.RecordSource(main_file, 2);     // 10
   map.RecordSource(main_file, 4);     // 11: line 3 dropped
-  map.RecordOwn();                    // 12: FILE>
+  map.RecordOwn(main_file, 5);        // 12: FILE>
   const uint32_t lib = map.AddFile("LIB/MY CALC.RXS");
-  map.RecordOwn();                    // 13: START FILE
+  map.RecordOwn(lib, 1);              // 13: START FILE
   map.RecordSource(lib, 3);           // 14
   map.RecordSource(lib, 4);           // 15
-  map.RecordOwn();                    // 16: END FILE
-  map.RecordOwn();                    // 17: FILE<
+  map.RecordOwn(lib, 4);              // 16: END FILE
+  map.RecordOwn(main_file, 5);        // 17: FILE<
   map.RecordSource(main_file, 6);     // 18
   map.RecordSource(main_file, 7000);  // 19
-  map.RecordOwn();                    // 20: END FILE
+  map.RecordOwn(main_file, 7000);     // 20: END FILE
   return LineMapTable{{"main.rxs", "lib/my calc.rxs"}, map.Ranges()};
 }
 
@@ -137,6 +137,63 @@ TEST(LineMapFileTest, LineEndsCannotBeWrittenInANameAndAreHiddenInTheOutputName)
   EXPECT_EQ(FormatLineMapFile(table, "out\n9 9 9 x"),
             "# marloven line map 1\n# output: out?9 9 9 x\n"
             "# output-first output-last source-first source-file\n");
+}
+
+TEST(LineMapFileTest, RefusesNamesThatMakeTheEditorLineNameAnotherPlace) {
+  struct Case {
+    const char* name;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"main.rxs", true},          {"a:b.rxs", true},       {"a:.rxs", true},
+      {"a:1b.rxs", true},          {"a::b", true},          {":x", true},
+      {"c: 12 .rxs", true},        {"a:12: b.rxs", false},  {"a:12:b.rxs", false},
+      {"a:7", false},              {"x:y:0:", false},       {"lib/x:1:", false},
+      {":1:", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FitsLineMapFile(c.name), c.fits) << c.name;
+    const std::string text = std::string("# marloven line map 1\n1 1 1 ") + c.name + "\n";
+    LineMapTable table;
+    std::string error;
+    EXPECT_EQ(ParseLineMapFile(text, &table, &error), c.fits) << c.name;
+  }
+  // The name a fuzzer found: a file of the map followed by ":", a hundred
+  // digits and ": ".
+  const std::string long_one = "a:" + std::string(100, '1') + ": error: Error 1: b";
+  EXPECT_STREQ(LineMapCannotName(long_one),
+               "it holds a \":\" and digits that editors would read as a line number");
+  EXPECT_STREQ(LineMapCannotName("a\nb"), "it holds a line end");
+  EXPECT_EQ(LineMapCannotName("a b"), nullptr);
+}
+
+TEST(LineMapFileTest, TheToolsOwnLinesAreOneLineRangesAtTheirPlaces) {
+  LineMap map;
+  map.RecordOwn(0, 1);  // 1: header
+  const uint32_t main_file = map.AddFile("MAIN.RXS");
+  map.RecordOwn(main_file, 1);     // 2: START FILE
+  map.RecordSource(main_file, 1);  // 3
+  map.RecordOwn(main_file, 2);     // 4: FILE>
+  const uint32_t lib = map.AddFile("LIB.RXS");
+  map.RecordOwn(lib, 1);           // 5: START FILE
+  map.RecordSource(lib, 1);        // 6
+  map.RecordOwn(lib, 1);           // 7: END FILE
+  map.RecordOwn(main_file, 2);     // 8: FILE<
+  map.RecordOwn(main_file, 2);     // 9: END FILE
+  const LineMapTable table{{"main.rxs", "lib.rxs"}, map.Ranges(true)};
+  const std::string text = FormatLineMapFile(table, "out.cmd");
+  EXPECT_EQ(text,
+            "# marloven line map 1\n# output: out.cmd\n"
+            "# output-first output-last source-first source-file\n"
+            "1 1 1 main.rxs\n2 2 1 main.rxs\n3 3 1 main.rxs\n4 4 2 main.rxs\n5 5 1 lib.rxs\n"
+            "6 6 1 lib.rxs\n7 7 1 lib.rxs\n8 8 2 main.rxs\n9 9 2 main.rxs\n");
+  LineMapTable again;
+  std::string error;
+  ASSERT_TRUE(ParseLineMapFile(text, &again, &error)) << error;
+  std::string file;
+  long line = 0;
+  ASSERT_TRUE(again.Lookup(9, &file, &line));
+  EXPECT_EQ(file + ":" + std::to_string(line), "main.rxs:2");
 }
 
 }  // namespace

@@ -9,18 +9,18 @@ namespace {
 
 TEST(LineMapTest, MapsLinesAcrossFilesAndOwnLines) {
   LineMap map;
-  for (int i = 0; i < 7; ++i) map.RecordOwn();  // header
+  for (int i = 0; i < 7; ++i) map.RecordOwn(0, 1);  // header
   uint32_t main_file = map.AddFile("MAIN.RXS");
-  map.RecordOwn();                  // 8: START FILE
+  map.RecordOwn(main_file, 1);      // 8: START FILE
   map.RecordSource(main_file, 1);   // 9
   map.RecordSource(main_file, 4);   // 10: lines 2 and 3 dropped
-  map.RecordOwn();                  // 11: FILE>
+  map.RecordOwn(main_file, 5);      // 11: FILE>
   uint32_t lib = map.AddFile("LIB/UTIL.RXS");
-  map.RecordOwn();                  // 12: START FILE
+  map.RecordOwn(lib, 1);            // 12: START FILE
   map.RecordSource(lib, 300);       // 13: far into the file
   map.RecordSource(lib, 301);       // 14
-  map.RecordOwn();                  // 15: END FILE
-  map.RecordOwn();                  // 16: FILE<
+  map.RecordOwn(lib, 301);          // 15: END FILE
+  map.RecordOwn(main_file, 5);      // 16: FILE<
   map.RecordSource(main_file, 5);   // 17
   map.RecordSource(main_file, 1000000);  // 18: a step of many bytes
   map.RecordSource(main_file, 1000001);  // 19
@@ -50,6 +50,52 @@ TEST(LineMapTest, MapsLinesAcrossFilesAndOwnLines) {
     }
   }
   EXPECT_EQ(map.lines(), 19);
+
+  // The tool's own lines give the places they stand for, and only they.
+  const Expect own[] = {
+      {1, true, "MAIN.RXS", 1},  {7, true, "MAIN.RXS", 1},      {8, true, "MAIN.RXS", 1},
+      {9, false, "", 0},         {11, true, "MAIN.RXS", 5},     {12, true, "LIB/UTIL.RXS", 1},
+      {13, false, "", 0},        {15, true, "LIB/UTIL.RXS", 301}, {16, true, "MAIN.RXS", 5},
+      {17, false, "", 0},        {20, false, "", 0},            {0, false, "", 0},
+  };
+  const char* names[] = {"MAIN.RXS", "LIB/UTIL.RXS"};
+  for (const Expect& e : own) {
+    uint32_t file = 99;
+    long line = -1;
+    ASSERT_EQ(map.LookupOwn(e.output_line, &file, &line), e.found) << e.output_line;
+    if (e.found) {
+      EXPECT_STREQ(names[file], e.path) << e.output_line;
+      EXPECT_EQ(line, e.line) << e.output_line;
+    }
+  }
+}
+
+TEST(LineMapTest, RangesWithOwnLinesPutEachAtItsPlaceInOutputOrder) {
+  LineMap map;
+  map.RecordOwn(0, 1);  // 1: header, before the main file is registered
+  const uint32_t main_file = map.AddFile("MAIN.RXS");
+  map.RecordOwn(main_file, 1);     // 2: START FILE
+  map.RecordSource(main_file, 1);  // 3
+  map.RecordSource(main_file, 2);  // 4
+  map.RecordOwn(main_file, 3);     // 5: FILE>
+  const uint32_t lib = map.AddFile("LIB.RXS");
+  map.RecordOwn(lib, 1);           // 6: START FILE of an empty file
+  map.RecordOwn(lib, 1);           // 7: its END FILE
+  map.RecordOwn(main_file, 3);     // 8: FILE<
+  map.RecordSource(main_file, 4);  // 9
+  map.RecordOwn(main_file, 4);     // 10: END FILE
+  map.RecordOwn(7, 1);             // 11: a file never registered: in no range
+  auto as_text = [](const std::vector<LineRange>& ranges) {
+    std::string text;
+    for (const LineRange& r : ranges) {
+      text += std::to_string(r.first_output) + "-" + std::to_string(r.last_output) + ":" +
+              std::to_string(r.file) + "/" + std::to_string(r.first_source) + " ";
+    }
+    return text;
+  };
+  EXPECT_EQ(as_text(map.Ranges()), "3-4:0/1 9-9:0/4 ");
+  EXPECT_EQ(as_text(map.Ranges(true)),
+            "1-1:0/1 2-2:0/1 3-4:0/1 5-5:0/3 6-6:1/1 7-7:1/1 8-8:0/3 9-9:0/4 10-10:0/4 ");
 }
 
 TEST(LineMapTest, CostsAboutOneByteALine) {

@@ -5,12 +5,12 @@
 
 namespace marloven {
 
-void OutputWriter::WriteOwn(std::string_view text) {
+void OutputWriter::WriteOwn(std::string_view text, uint32_t file, long line) {
   file_.Write(text);
   for (char c : text) {
     if (c == '\n') {
       ++lines_;
-      line_map_.RecordOwn();
+      line_map_.RecordOwn(file, line);
     }
   }
 }
@@ -26,23 +26,24 @@ void OutputWriter::WriteHeader(std::string_view version, std::string_view built_
   header += "\n * DESTINATION     : ";
   header.append(destination);
   header += "\n */\n\n";
-  WriteOwn(header);
+  WriteOwn(header, 0, 1);
 }
 
-void OutputWriter::WriteFileStart(std::string_view path, std::string_view time) {
+void OutputWriter::WriteFileStart(uint32_t file, std::string_view path, std::string_view time) {
   std::string marker = "/* @ START FILE: ";
   marker.append(path);
   marker += " (";
   marker.append(time);
   marker += ") */\n";
-  WriteOwn(marker);
+  WriteOwn(marker, file, 1);
 }
 
-void OutputWriter::WriteFileEnd(std::string_view path, long lines_read) {
+void OutputWriter::WriteFileEnd(uint32_t file, std::string_view path, long lines_read) {
   std::string marker = "/* @ END   FILE: ";
   marker.append(path);
   marker += " (processed " + std::to_string(lines_read) + " lines) */\n";
-  WriteOwn(marker);
+  // An empty file has no last line: its first stands for it.
+  WriteOwn(marker, file, lines_read > 0 ? lines_read : 1);
 }
 
 namespace {
@@ -58,12 +59,12 @@ std::string IncludeMarker(const char* direction, std::string_view path, long lin
 
 }  // namespace
 
-void OutputWriter::WriteIncludeStart(std::string_view path, long line) {
-  WriteOwn(IncludeMarker(">", path, line));
+void OutputWriter::WriteIncludeStart(uint32_t file, std::string_view path, long line) {
+  WriteOwn(IncludeMarker(">", path, line), file, line);
 }
 
-void OutputWriter::WriteIncludeEnd(std::string_view path, long line) {
-  WriteOwn(IncludeMarker("<", path, line));
+void OutputWriter::WriteIncludeEnd(uint32_t file, std::string_view path, long line) {
+  WriteOwn(IncludeMarker("<", path, line), file, line);
 }
 
 void OutputWriter::WriteSourceLine(uint32_t file, long line, std::string_view text) {

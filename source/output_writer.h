@@ -18,20 +18,24 @@ class OutputWriter {
  public:
   OutputWriter(OutputFile& file, LineMap& line_map) : file_(file), line_map_(line_map) {}
 
-  /// The seven-line header comment and the blank line after it.
+  /// The seven-line header comment and the blank line after it; in the
+  /// line map they stand for line 1 of the main file (the map's file 0).
   void WriteHeader(std::string_view version, std::string_view built_at, std::string_view source,
                    std::string_view destination);
 
-  /// The START FILE marker of the file shown as `path`, with its time.
-  void WriteFileStart(std::string_view path, std::string_view time);
+  /// The START FILE marker of the file shown as `path`, line-map file
+  /// `file`, with its time; it stands for the file's line 1.
+  void WriteFileStart(uint32_t file, std::string_view path, std::string_view time);
 
-  /// The END FILE marker of `path`, with the number of its lines read.
-  void WriteFileEnd(std::string_view path, long lines_read);
+  /// The END FILE marker of `path`, with the number of its lines read; it
+  /// stands for the file's last line.
+  void WriteFileEnd(uint32_t file, std::string_view path, long lines_read);
 
   /// The FILE> and FILE< markers around the file included by line `line`
-  /// of the file shown as `path`.
-  void WriteIncludeStart(std::string_view path, long line);
-  void WriteIncludeEnd(std::string_view path, long line);
+  /// of the file shown as `path`, line-map file `file`; they stand for
+  /// that line.
+  void WriteIncludeStart(uint32_t file, std::string_view path, long line);
+  void WriteIncludeEnd(uint32_t file, std::string_view path, long line);
 
   /// `text` as one output line, from line `line` of line-map file `file`.
   void WriteSourceLine(uint32_t file, long line, std::string_view text);
@@ -48,8 +52,9 @@ class OutputWriter {
   long lines() const { return lines_; }
 
  private:
-  // Writes the tool's own `text`, counting each line it ends.
-  void WriteOwn(std::string_view text);
+  // Writes the tool's own `text`, counting each line it ends; each stands
+  // for line `line` of line-map file `file`.
+  void WriteOwn(std::string_view text, uint32_t file, long line);
 
   OutputFile& file_;
   LineMap& line_map_;

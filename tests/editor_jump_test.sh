@@ -106,6 +106,27 @@ missing_include() {
   "$marloven" main.rxs out.cmd >/dev/null 2>errors.txt
 }
 check_case missing-include missing_include main.rxs:2
+
+# An include in an included file names no file: the place is that
+# #include line, in the including file.
+missing_nested_include() {
+  printf 'say 1\n#include lib/a.rxs\n' >main.rxs
+  printf 'say 2\n\n\n\n#include b.rxs\n' >lib/a.rxs
+  "$marloven" main.rxs out.cmd >/dev/null 2>errors.txt
+}
+check_case missing-nested-include missing_nested_include lib/a.rxs:5
+fi
+
+# A "do" without its "end": Regina names the END FILE marker of the main
+# file, a line the tool wrote itself; the place is the main file's last line.
+if [ "$interpreter" = regina ]; then
+incomplete_do() {
+  main_including_calc
+  printf 'do i = 1 to 3\n  say i\n' >>main.rxs
+  printf 'x = 1\n' >lib/Calc.rxs
+  INCLUDE=lib "$marloven" main.rxs out.cmd >/dev/null 2>errors.txt
+}
+check_case incomplete-do incomplete_do main.rxs:5
 fi
 
 # A run-time error in an included routine, traced back: the output run by

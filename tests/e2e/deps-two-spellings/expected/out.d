@@ -1,0 +1,3 @@
+out.cmd: main.rxs lib/../x.rxs lib/y.rxs
+lib/../x.rxs:
+lib/y.rxs:
