@@ -211,14 +211,13 @@ int ProcessFile(SourceState& run, const std::string& open_path, OutputWriter& ou
   if (site != nullptr) {
     if (int code = CheckInclude(run, in.id(), file.path, *site)) return code;
   }
-  file.map_index = run.line_map.AddFile(file.path);
   SourceRecord record{open_path, file.path, in.id()};
   if (site != nullptr && !run.include_chain.empty()) {
     record.included_by = run.include_chain.back().source;
     record.included_at = site->line;
   }
-  run.sources.push_back(std::move(record));
-  run.include_chain.push_back(IncludeFrame{in.id(), static_cast<uint32_t>(run.sources.size() - 1)});
+  file.map_index = run.AddSource(std::move(record));
+  run.include_chain.push_back(IncludeFrame{in.id(), file.map_index});
 
   run.console.Out("Processing: " + file.path + "\n");
   out.WriteFileStart(file.map_index, file.path, FileTimeText(run.time, in));

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "defines/define_list.h"
@@ -99,7 +100,17 @@ struct SourceState {
   long TotalLinesRead = 0;
 
   std::vector<IncludeFrame> include_chain;
+  /// Every source file opened, in the order opened. An entry's index is
+  /// also its file number in line_map: AddSource makes both.
   std::vector<SourceRecord> sources;
+
+  /// Adds `record` to sources and its file to line_map; returns the number
+  /// that names it in both.
+  uint32_t AddSource(SourceRecord record) {
+    const uint32_t number = line_map.AddFile(record.shown_path);
+    sources.push_back(std::move(record));
+    return number;
+  }
 };
 
 }  // namespace marloven
