@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/exit_codes.h"
 #include "platform/file_io.h"
+#include "source/conditional_sections.h"
 #include "source/directives.h"
 #include "source/line_cleanup.h"
 #include "source/line_scan.h"
@@ -103,7 +104,7 @@ struct SourceFile {
 // line when comments are taken out of it.
 int ProcessLine(SourceState& run, std::string_view line, const LineFacts& facts,
                 const SourceFile& file, long line_number, OutputWriter& out,
-                std::string& cleaned) {
+                ConditionalSections& sections, std::string& cleaned) {
   const RunOptions& options = run.options;
   size_t first = SkipWhiteSpace(line);
   if (first == line.size()) {
@@ -112,7 +113,9 @@ int ProcessLine(SourceState& run, std::string_view line, const LineFacts& facts,
     return 0;
   }
   if (line[first] == ';') return 0;
-  if (line[first] == '#') return HandleDirective(run, line, first, file.path, line_number, out);
+  if (line[first] == '#' && !IsRexxHashLine(line, first)) {
+    return HandleDirective(run, sections, line, first, file.path, line_number, out);
+  }
 
   bool edited = false;
   if (options.RemoveComments && facts.comment_opens) {
@@ -224,6 +227,7 @@ int ProcessFile(SourceState& run, const std::string& open_path, OutputWriter& ou
   long line_number = 0;
   LineScanner& scanner = run.line_scanner;
   LineFacts facts;
+  ConditionalSections sections;
   auto scan = [&scanner, &facts](const char* data, size_t size, bool fresh) {
     return scanner.ScanBuffered(data, size, fresh, &facts);
   };
@@ -250,7 +254,13 @@ int ProcessFile(SourceState& run, const std::string& open_path, OutputWriter& ou
     // A main file that is also a script for the interpreter names it on
     // its first line; the output starts with its own header instead.
     if (line_number == 1 && site == nullptr && line.starts_with("#!")) continue;
-    if (int code = ProcessLine(run, line, facts, file, line_number, out, cleaned)) return code;
+    if (!sections.active()) {
+      if (int code = HandleSkippedLine(run, sections, line, file.path, line_number)) return code;
+      continue;
+    }
+    if (int code = ProcessLine(run, line, facts, file, line_number, out, sections, cleaned)) {
+      return code;
+    }
   }
   if (in.error()) {
     ReportInCurrentFile(run, line_number + 1,
@@ -258,6 +268,7 @@ int ProcessFile(SourceState& run, const std::string& open_path, OutputWriter& ou
                                    line_number + 1, file.path.c_str()));
     return kExitReadError;
   }
+  if (int code = CheckSectionsClosed(run, sections, file.path)) return code;
   in.Close();
   run.include_chain.pop_back();
   out.WriteFileEnd(file.path, line_number);
