@@ -169,7 +169,8 @@ std::string ModelDirective(std::string_view line, size_t first, size_t* cursor) 
     if (lower == name) return lower;
   }
   size_t end = first + 1;
-  while (end < line.size() && (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_')) {
+  while (end < line.size() &&
+         (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_')) {
     ++end;
   }
   const std::string prefix = LowerCase(line.substr(first, end - first));

@@ -104,7 +104,7 @@ int ReadDefinedName(SourceState& run, int code, std::string_view line, size_t cu
   }
   if (result < 0) {
     return SectionError(run, path, line_number,
-                        "the name after " + std::string(DirectiveName(code)) + " cannot be read");
+                        std::string("the name after ") + DirectiveName(code) + " cannot be read");
   }
   *defined = run.define_list.FindActive(name) != nullptr;
   return 0;

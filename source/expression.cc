@@ -2,6 +2,8 @@
 
 #include "source/expression.h"
 
+#include <initializer_list>
+
 #include "defines/define_list.h"
 #include "text/white_space.h"
 #include "text/word_scanner.h"
@@ -65,6 +67,13 @@ std::string Excerpt(std::string_view text) {
 
 int64_t Wrap(uint64_t value) { return static_cast<int64_t>(value); }
 
+// The pieces of a message, one after the other.
+std::string Join(std::initializer_list<std::string_view> pieces) {
+  std::string text;
+  for (std::string_view piece : pieces) text += piece;
+  return text;
+}
+
 class Evaluator {
  public:
   Evaluator(std::string_view text, const DefineList& defines) : text_(text), defines_(defines) {}
@@ -75,7 +84,8 @@ class Evaluator {
     if (!Binary(1, true, value)) return Fail(error, error_);
     SkipBlanks();
     if (at_ != text_.size()) {
-      return Fail(error, "\"" + Excerpt(text_.substr(at_)) + "\" cannot be read after the expression");
+      return Fail(error, Join({"\"", Excerpt(text_.substr(at_)),
+                               "\" cannot be read after the expression"}));
     }
     return true;
   }
@@ -202,7 +212,7 @@ class Evaluator {
     SkipBlanks();
     if (Next('"') || Next('\'')) {
       if (GetQuotedWord(name, kWordMaxLen, text_, &at_) < 0) {
-        return Error("the quoted name " + std::string(what) + " cannot be read");
+        return Error(Join({"the quoted name ", what, " cannot be read"}));
       }
       return true;
     }
@@ -210,7 +220,7 @@ class Evaluator {
     while (at_ < text_.size() && !EndsName(text_[at_])) ++at_;
     if (at_ == start || IsDigit(text_[start])) {
       at_ = start;
-      return Error("a name is missing " + std::string(what));
+      return Error(Join({"a name is missing ", what}));
     }
     name->assign(text_.substr(start, at_ - start));
     return true;
@@ -222,8 +232,8 @@ class Evaluator {
     const char c = text_[at_];
     if (c == '(') {
       if (++depth_ > kMaxExpressionDepth) {
-        return Error("parentheses are nested more than " + std::to_string(kMaxExpressionDepth) +
-                     " deep");
+        return Error(Join({"parentheses are nested more than ",
+                           std::to_string(kMaxExpressionDepth), " deep"}));
       }
       ++at_;
       if (!Binary(1, live, value)) return false;
@@ -239,18 +249,18 @@ class Evaluator {
       for (; at_ < text_.size() && IsDigit(text_[at_]); ++at_) {
         if (!AddDigit(&number, text_[at_] - '0', false)) {
           while (at_ < text_.size() && IsDigit(text_[at_])) ++at_;
-          return Error("the number " + std::string(text_.substr(start, at_ - start)) +
-                       " is beyond 64 bits");
+          return Error(
+              Join({"the number ", text_.substr(start, at_ - start), " is beyond 64 bits"}));
         }
       }
       if (at_ < text_.size() && !EndsName(text_[at_])) {
-        return Error("\"" + Excerpt(text_.substr(start)) + "\" is not a decimal number");
+        return Error(Join({"\"", Excerpt(text_.substr(start)), "\" is not a decimal number"}));
       }
       *value = static_cast<int64_t>(number);
       return true;
     }
     if (c != '"' && c != '\'' && EndsName(c)) {
-      return Error("\"" + Excerpt(text_.substr(at_)) + "\" cannot be read");
+      return Error(Join({"\"", Excerpt(text_.substr(at_)), "\" cannot be read"}));
     }
     std::string name;
     if (!Name(&name, "here")) return false;
@@ -265,8 +275,8 @@ class Evaluator {
       return true;
     }
     if (!ReadInteger(entry->value(), value)) {
-      return Error("\"" + name + "\" stands for \"" + Excerpt(entry->value()) +
-                   "\", which is not an integer");
+      return Error(Join({"\"", name, "\" stands for \"", Excerpt(entry->value()),
+                         "\", which is not an integer"}));
     }
     return true;
   }
@@ -290,7 +300,9 @@ class Evaluator {
     if (!Name(&name, "after \"defined\"")) return false;
     if (parenthesised) {
       SkipBlanks();
-      if (!Next(')')) return Error("a \")\" is missing after \"defined(" + Excerpt(name) + "\"");
+      if (!Next(')')) {
+        return Error(Join({"a \")\" is missing after \"defined(", Excerpt(name), "\""}));
+      }
       ++at_;
     }
     *value = defines_.FindActive(name) != nullptr;

@@ -171,7 +171,8 @@ class SourceGenerator {
     const bool by_name = directive.find("def") != std::string::npos;
     if (!decides && Chance(2)) {
       static constexpr const char* kNeverRead[] = {"1 / 0", "((", "", "no such ) thing"};
-      return Directive(directive) + (by_name && Chance(2) ? "" : " " + std::string(Pick(kNeverRead)));
+      const std::string rest = by_name && Chance(2) ? "" : std::string(" ") + Pick(kNeverRead);
+      return Directive(directive) + rest;
     }
     if (by_name) {
       const std::string name = "D" + std::to_string(Between(0, 4));
