@@ -12,6 +12,8 @@
 #include "platform/environment.h"
 #include "source/diagnostics.h"
 #include "text/keyword_table.h"
+#include "text/white_space.h"
+#include "text/word_scanner.h"
 
 namespace marloven {
 namespace {
@@ -35,7 +37,49 @@ bool ApplyOption(RunOptions& options, const std::string& argument) {
   }
 }
 
+// The end of the quoted word that opens `text`, just past its closing
+// quote (npos when it has none), with the escapes of the word scanner.
+size_t QuotedWordEnd(std::string_view text) {
+  for (size_t i = 1; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      ++i;
+    } else if (text[i] == text[0]) {
+      return i + 1;
+    }
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
+
+bool ParseDefinitionArgument(const std::string& argument, CommandLineDefinition* definition) {
+  const std::string_view body = std::string_view(argument).substr(2);
+  // The name ends at the first "=", or for a quoted name at its quote.
+  size_t name_end = body.find('=');
+  if (!body.empty() && (body[0] == '"' || body[0] == '\'')) {
+    name_end = QuotedWordEnd(body);
+    if (name_end == std::string_view::npos) return false;
+    if (name_end < body.size() && body[name_end] != '=') return false;
+  }
+  const std::string_view name_text = body.substr(0, name_end);
+  size_t cursor = 0;
+  std::string name;
+  if (GetWord(&name, kWordMaxLen, name_text, &cursor) < 0 || name.empty() ||
+      cursor != name_text.size() || SkipWhiteSpace(name_text) != 0) {
+    return false;
+  }
+  std::string_view value = "1";
+  if (name_end < body.size()) {
+    value = body.substr(name_end + 1);
+    // As the rest of a #define line: without white space around it.
+    value.remove_prefix(SkipWhiteSpace(value));
+    while (!value.empty() && IsWhiteSpace(value.back())) value.remove_suffix(1);
+    if (value.find_first_of("\n\r") != std::string_view::npos) return false;
+  }
+  definition->name = std::move(name);
+  definition->value = std::string(value);
+  return true;
+}
 
 RunEnvironment ReadRunEnvironment() {
   RunEnvironment env;
@@ -51,7 +95,7 @@ RunEnvironment ReadRunEnvironment() {
 }
 
 int ReadSettings(RunState& run, const std::vector<std::string>& args, const RunEnvironment& env,
-                 Terminal& terminal, int64_t* start_time) {
+                 Terminal& terminal, int64_t* start_time, std::vector<std::string>* files) {
   Console& console = run.console;
   SourceState& source = run.source;
   Diagnostics& diagnostics = source.diagnostics;
@@ -60,10 +104,27 @@ int ReadSettings(RunState& run, const std::vector<std::string>& args, const RunE
                  env.diagnostics.c_str());
     return kExitUsage;
   }
-  if (args.size() < 2) return Usage(run, terminal, "Not enough parameters");
-  for (size_t i = 2; i < args.size(); ++i) {
-    if (!ApplyOption(source.options, args[i])) {
-      return Usage(run, terminal, "Invalid parameter of \"" + args[i] + "\" specified.");
+  // Definitions are taken out first, wherever they stand before a "--";
+  // after it every argument is a file name or an option.
+  std::vector<std::string> operands;
+  bool definitions_end = false;
+  for (const std::string& argument : args) {
+    if (!definitions_end && argument == "--") {
+      definitions_end = true;
+    } else if (!definitions_end && argument.starts_with("-D")) {
+      CommandLineDefinition definition;
+      if (!ParseDefinitionArgument(argument, &definition)) {
+        return Usage(run, terminal, "Invalid definition of \"" + argument + "\" specified.");
+      }
+      source.command_line_definitions.push_back(std::move(definition));
+    } else {
+      operands.push_back(argument);
+    }
+  }
+  if (operands.size() < 2) return Usage(run, terminal, "Not enough parameters");
+  for (size_t i = 2; i < operands.size(); ++i) {
+    if (!ApplyOption(source.options, operands[i])) {
+      return Usage(run, terminal, "Invalid parameter of \"" + operands[i] + "\" specified.");
     }
   }
   if (!env.source_date_epoch.empty()) {
@@ -92,6 +153,7 @@ int ReadSettings(RunState& run, const std::vector<std::string>& args, const RunE
     return kExitUsage;
   }
   source.search_paths = SearchPaths{env.marloven, env.include};
+  files->assign(operands.begin(), operands.begin() + 2);
   return 0;
 }
 

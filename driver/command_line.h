@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "source/source_state.h"
+
 namespace marloven {
 
 struct RunState;
@@ -28,13 +30,21 @@ struct RunEnvironment {
 /// The environment of this process.
 RunEnvironment ReadRunEnvironment();
 
-/// Reads the command line of a build (two file names, then options) and
-/// the environment into `run` (its options, message form, stamps' time,
-/// interpreter, time limit and search paths); `*start_time` becomes
-/// SOURCE_DATE_EPOCH where it is set. Returns 0, or the exit code after
-/// the usage screen or the message of a bad setting.
+/// Reads the command line of a build (two file names, then options, with
+/// -DNAME[=VALUE] definitions anywhere before a "--") and the environment
+/// into `run` (its options, definitions, message form, stamps' time,
+/// interpreter, time limit and search paths); `*files` becomes the two file
+/// names. `*start_time` becomes SOURCE_DATE_EPOCH where it is set. Returns
+/// 0, or the exit code after the usage screen or the message of a bad
+/// setting.
 int ReadSettings(RunState& run, const std::vector<std::string>& args, const RunEnvironment& env,
-                 Terminal& terminal, int64_t* start_time);
+                 Terminal& terminal, int64_t* start_time, std::vector<std::string>* files);
+
+/// Reads the definition `argument` ("-DNAME" or "-DNAME=VALUE"; NAME as
+/// #define reads it, quoted or not). -DNAME alone defines NAME as "1".
+/// Returns false for a name that #define would refuse, or a value that no
+/// #define line can hold (a line end).
+bool ParseDefinitionArgument(const std::string& argument, CommandLineDefinition* definition);
 
 /// The usage screen for `message`; in the editor form the message follows
 /// on standard error. Returns the usage exit code.

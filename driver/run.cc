@@ -22,6 +22,7 @@
 #include "platform/exit_codes.h"
 #include "platform/terminal.h"
 #include "source/diagnostics.h"
+#include "source/directives.h"
 #include "source/file_processor.h"
 #include "source/output_writer.h"
 
@@ -84,7 +85,8 @@ int RunSteps(RunState& run, const std::vector<std::string>& args, const RunEnvir
     PrintHelp(console);
     return kExitOk;
   }
-  if (int code = ReadSettings(run, args, env, terminal, &start_time)) return code;
+  std::vector<std::string> files;
+  if (int code = ReadSettings(run, args, env, terminal, &start_time, &files)) return code;
   BuiltinTexts& texts = source.texts;
   texts.DateText = kDatePlaceholder;
   texts.TimeText = kTimePlaceholder;
@@ -93,9 +95,9 @@ int RunSteps(RunState& run, const std::vector<std::string>& args, const RunEnvir
 
   // The main file is located once: its name in the header, the check
   // against the output and the file read are all this one.
-  const std::string input = FindSourceFile(args[0], source.search_paths);
-  run.output_open_path = args[1];
-  texts.OutputPath = UpperCase(args[1]);
+  const std::string input = FindSourceFile(files[0], source.search_paths);
+  run.output_open_path = files[1];
+  texts.OutputPath = UpperCase(files[1]);
   texts.OutputBaseName = std::string(BaseName(texts.OutputPath));
   texts.InputPath = UpperCase(input);
   if (int code = CheckHeaderNames(run)) return code;
@@ -105,7 +107,8 @@ int RunSteps(RunState& run, const std::vector<std::string>& args, const RunEnvir
       FormatTime(start_time, source.time.has_source_date_epoch, kStampFormat, 49);
   run.writer.WriteHeader(kProgramVersion, texts.BuiltAtText, texts.InputPath, texts.OutputPath);
 
-  const int stop = ProcessFile(source, input, run.writer, nullptr);
+  int stop = MakeCommandLineDefinitions(source);
+  if (stop == 0) stop = ProcessFile(source, input, run.writer, nullptr);
   run.opened_files = OpenedOnce(source.sources);
   if (stop != 0) {
     run.output.Close();

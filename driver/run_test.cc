@@ -340,7 +340,7 @@ TEST_F(RunTest, UsageScreenWaitsAndPausesOnlyForSomeoneWhoCanAnswer) {
     const char* events;
   };
   const Case cases[] = {
-      {true, "wait after will completely remove a definition (#undef).|"
+      {true, "wait after VALUE) as a #define before the first line of the \"InFileName\" would.|"
              "sleep 1000 after Please see \"Marloven.INF\" for more information.|"},
       {false, ""},
   };

@@ -26,7 +26,12 @@ constexpr const char* kSyntaxHelp =
     "\n"
     "#define may be used to define text strings which will be replaced, if a\n"
     "current definition exists it will be replaced.  A #define with no contents\n"
-    "will completely remove a definition (#undef).\n";
+    "will completely remove a definition (#undef).\n"
+    "\n"
+    "#ifdef, #ifndef, #if, #elif, #elifdef, #elifndef, #else and #endif choose\n"
+    "the lines that are built; #error stops the build, #warning reports.\n"
+    "-DNAME[=VALUE] anywhere before a \"--\" defines NAME (as 1 without a\n"
+    "VALUE) as a #define before the first line of the \"InFileName\" would.\n";
 
 constexpr const char* kOptionHelp =
     "\n"

@@ -19,9 +19,10 @@
 //     which lines are written, which are includes and which are dropped:
 //     each processing of a file writes exactly its written lines and
 //     includes, in order;
-//   - unless an include names some other file, a literal model of the
-//     whole run gives the exit code, every byte of the output, the lines
-//     read and each definition's hits;
+//   - unless an include names some other file, or an #if expression that
+//     decides a branch is more than a number, a literal model of the whole
+//     run (conditional sections too) gives the exit code, every byte of the
+//     output, the lines read and each definition's hits;
 //   - a run that succeeds has balanced markers, a line map as long as the
 //     output, TotalLinesRead equal to the lines of every processed file, the
 //     summary's count and nothing but warnings on the error text;
@@ -31,6 +32,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -154,7 +156,50 @@ std::string LowerCase(std::string_view text) {
   return lower;
 }
 
-// The main file's first line is dropped when it starts with "#!".
+// A directive line's name and where what follows it starts, as the tool
+// reads it: the first word, or else the leading "#" and letters, digits
+// and "_" when they name a conditional directive, #error or #warning.
+std::string ModelDirective(std::string_view line, size_t first, size_t* cursor) {
+  const marloven_fuzz::Scanned command = marloven_fuzz::ReferenceGetWord(line, kWordMaxLen, first);
+  std::string lower = LowerCase(command.word);
+  *cursor = command.cursor;
+  static const char* const kNames[] = {"#define", "#include", "#undef", "#if", "#ifdef",
+                                       "#ifndef", "#elif", "#elifdef", "#elifndef", "#else",
+                                       "#endif", "#error", "#warning"};
+  for (const char* name : kNames) {
+    if (lower == name) return lower;
+  }
+  size_t end = first + 1;
+  while (end < line.size() &&
+         (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_')) {
+    ++end;
+  }
+  const std::string prefix = LowerCase(line.substr(first, end - first));
+  for (int i = 3; i < 13; ++i) {
+    if (prefix == kNames[i]) {
+      *cursor = SkipWhiteSpace(line, end);
+      return prefix;
+    }
+  }
+  return lower;
+}
+
+// "#=" and "#." start REXX lines, not directives.
+bool IsHashSymbolLine(std::string_view line, size_t first) {
+  return first + 1 < line.size() && (line[first + 1] == '=' || line[first + 1] == '.');
+}
+
+bool IsConditionalName(const std::string& name) {
+  for (const char* conditional :
+       {"#if", "#ifdef", "#ifndef", "#elif", "#elifdef", "#elifndef", "#else", "#endif"}) {
+    if (name == conditional) return true;
+  }
+  return false;
+}
+
+// The main file's first line is dropped when it starts with "#!". A file
+// with conditional lines has no model here: which lines it writes depends
+// on what is defined when it is read.
 SourceModel ModelSource(std::string_view text, const RunOptions& options, bool main_file) {
   SourceModel model(1);
   for (std::string line : SplitSourceLines(text)) {
@@ -168,12 +213,11 @@ SourceModel ModelSource(std::string_view text, const RunOptions& options, bool m
       continue;
     }
     if (line[first] == ';') continue;
-    if (line[first] == '#') {
-      size_t end = first;
-      while (end < line.size() && !IsWhiteSpace(line[end])) ++end;
-      const bool include =
-          LowerCase(std::string_view(line).substr(first, end - first)) == "#include";
-      fate.fate = include ? Fate::kInclude : Fate::kOtherDirective;
+    if (line[first] == '#' && !IsHashSymbolLine(line, first)) {
+      size_t cursor;
+      const std::string name = ModelDirective(line, first, &cursor);
+      if (IsConditionalName(name)) return SourceModel();
+      fate.fate = name == "#include" ? Fate::kInclude : Fate::kOtherDirective;
       continue;
     }
     if (options.RemoveComments) line = marloven_fuzz::ReferenceRemoveComments(line);
@@ -302,10 +346,75 @@ class RunModel {
     ++output_lines_;
   }
 
+  bool IsDefined(const std::string& name) const {
+    for (const Definition& definition : definitions_) {
+      if (definition.active && definition.name == name) return true;
+    }
+    return false;
+  }
+
+  // An open section of the file being played.
+  struct Section {
+    bool outer;  // the lines around it are read
+    bool taken;  // a branch was chosen
+    bool after_else;
+  };
+
+  // Whether the condition of `name` after `cursor` holds: 0, or the exit
+  // code, or -1 when the model cannot tell (an expression that is not a
+  // plain number).
+  int Condition(const std::string& name, const std::string& line, size_t cursor, bool* holds) {
+    if (name == "#if" || name == "#elif") {
+      std::string text = line.substr(SkipWhiteSpace(line, cursor));
+      while (!text.empty() && IsWhiteSpace(text.back())) text.pop_back();
+      if (text.empty()) return kExitSectionError;
+      if (text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return -1;
+      *holds = std::stoll(text) != 0;
+      return 0;
+    }
+    const marloven_fuzz::Scanned word = marloven_fuzz::ReferenceGetWord(line, kWordMaxLen, cursor);
+    if (word.word.empty()) return kExitSectionError;
+    *holds = IsDefined(word.word) != (name.find("ndef") != std::string::npos);
+    return 0;
+  }
+
+  // Plays a conditional line; `*reading` says whether the lines after it
+  // are read.
+  int PlayConditional(const std::string& name, const std::string& line, size_t cursor,
+                      std::vector<Section>& sections, bool* reading) {
+    if (name == "#if" || name == "#ifdef" || name == "#ifndef") {
+      bool holds = false;
+      if (*reading) {
+        if (int code = Condition(name, line, cursor, &holds)) return code;
+      }
+      sections.push_back(Section{*reading, *reading && holds, false});
+      *reading = *reading && holds;
+      return 0;
+    }
+    if (sections.empty()) return kExitSectionError;
+    Section& section = sections.back();
+    if (name == "#endif") {
+      *reading = section.outer;
+      sections.pop_back();
+      return 0;
+    }
+    if (section.after_else) return kExitSectionError;
+    bool holds = name == "#else";
+    if (name != "#else" && section.outer && !section.taken) {
+      if (int code = Condition(name, line, cursor, &holds)) return code;
+    }
+    *reading = section.outer && !section.taken && holds;
+    section.taken = section.taken || *reading;
+    section.after_else = name == "#else";
+    return 0;
+  }
+
   int PlayFile(Target file) {
     const std::string& shown = shown_[static_cast<int>(file)];
     Marker("/* @ START FILE: " + shown + " (" + kStamp + ") */");
     const std::vector<std::string> lines = SplitSourceLines(files_[static_cast<int>(file)]);
+    std::vector<Section> sections;
+    bool reading = true;
     for (size_t index = 0; index < lines.size(); ++index) {
       const long number = static_cast<long>(index + 1);
       std::string line = lines[index].substr(0, lines[index].find('\0'));
@@ -313,17 +422,36 @@ class RunModel {
       // Only the main file at the top is ever played as the first in the chain.
       if (number == 1 && chain_.size() == 1 && line.starts_with("#!")) continue;
       size_t first = SkipWhiteSpace(line);
+      if (!reading) {
+        // Only the conditional lines of a skipped section count.
+        if (first == line.size() || line[first] != '#' || IsHashSymbolLine(line, first)) continue;
+        size_t cursor;
+        const std::string name = ModelDirective(line, first, &cursor);
+        if (!IsConditionalName(name)) continue;
+        if (int code = PlayConditional(name, line, cursor, sections, &reading)) return code;
+        continue;
+      }
       if (first == line.size()) {
         if (!options_.RemoveBlankLines) Marker("");
         continue;
       }
       if (line[first] == ';') continue;
-      if (line[first] == '#') {
-        const marloven_fuzz::Scanned command =
-            marloven_fuzz::ReferenceGetWord(line, kWordMaxLen, first);
-        const std::string lower = LowerCase(command.word);
+      if (line[first] == '#' && !IsHashSymbolLine(line, first)) {
+        size_t cursor;
+        const std::string lower = ModelDirective(line, first, &cursor);
         const marloven_fuzz::Scanned word =
-            marloven_fuzz::ReferenceGetWord(line, kWordMaxLen, command.cursor);
+            marloven_fuzz::ReferenceGetWord(line, kWordMaxLen, cursor);
+        if (IsConditionalName(lower)) {
+          if (int code = PlayConditional(lower, line, cursor, sections, &reading)) return code;
+          continue;
+        }
+        if (lower == "#undef") {
+          if (word.word.empty()) return kExitBadDefine;
+          Retire(word.word);
+          continue;
+        }
+        if (lower == "#error") return kExitUserError;
+        if (lower == "#warning") continue;
         if (lower == "#define") {
           if (word.word.empty()) return kExitBadDefine;
           const std::string value = line.substr(SkipWhiteSpace(line, word.cursor));
@@ -386,6 +514,7 @@ class RunModel {
         return kExitSussText;
       }
     }
+    if (!sections.empty()) return kExitSectionError;
     Marker("/* @ END   FILE: " + shown + " (processed " + std::to_string(lines.size()) +
            " lines) */");
     total_lines_ += static_cast<long>(lines.size());
@@ -514,7 +643,7 @@ CheckedOutput CheckOutput(const std::string& output, const RunState& run,
       FUZZ_CHECK(stack.empty() == !include_pending);
       Frame frame = include_pending ? pending : Frame{};
       frame.path = std::string(path);
-      if (auto model = models.find(frame.path); model != models.end()) {
+      if (auto model = models.find(frame.path); model != models.end() && !model->second.empty()) {
         frame.model = &model->second;
       }
       if (stack.empty()) FUZZ_CHECK(frame.path == UpperCase(work.main_path));
@@ -581,6 +710,8 @@ bool IsKnownStopCode(int code) {
     case kExitCheckFailed:
     case kExitIncludeNesting:
     case kExitCannotOpen:
+    case kExitUserError:
+    case kExitSectionError:
       return true;
     default:
       return false;
@@ -717,7 +848,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       lf = err.find('\n');
       FUZZ_CHECK(lf != std::string_view::npos);
       std::string_view line = err.substr(0, lf);
-      FUZZ_CHECK(StartsWith(line, "WARNING: '") || StartsWith(line, "         '"));
+      // An #warning line names its file and line: "WARNING: FILE(LINE): TEXT".
+      FUZZ_CHECK(StartsWith(line, "WARNING: '") || StartsWith(line, "         '") ||
+                 (StartsWith(line, "WARNING: ") && line.find("): ") != std::string_view::npos));
     }
   } else {
     FUZZ_CHECK(IsKnownStopCode(code));

@@ -16,6 +16,8 @@ enum ExitCode : int {
   kExitUnknownDirective = 248, // unknown directive
   kExitNoMemory = 249,         // memory request failed
   kExitCheckFailed = 250,      // the REXX interpreter rejected the output (761)
+  kExitUserError = 251,        // an #error line in a section that is read
+  kExitSectionError = 252,     // unbalanced #if… sections or an unreadable condition
   kExitIncludeNesting = 253,   // include cycle, or includes nested too deep
   kExitCannotOpen = 254,       // output or a source file cannot be opened
   kExitUsage = 255,            // bad command line or environment

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/exit_codes.h"
+#include "source/conditional_sections.h"
+#include "source/expression.h"
 #include "source/file_processor.h"
 #include "source/output_writer.h"
 #include "source/path_search.h"
@@ -19,12 +21,156 @@ namespace {
 
 constexpr int kDefineCode = 0x2344;
 constexpr int kIncludeCode = 0x2349;
+constexpr int kUndefCode = 0x2355;
+constexpr int kErrorCode = 0x2345;
+constexpr int kWarningCode = 0x2357;
+// The conditional directives, the only ones read in a skipped section.
+constexpr int kIfCode = 0x4901;
+constexpr int kIfdefCode = 0x4902;
+constexpr int kIfndefCode = 0x4903;
+constexpr int kElifCode = 0x4904;
+constexpr int kElifdefCode = 0x4905;
+constexpr int kElifndefCode = 0x4906;
+constexpr int kElseCode = 0x4907;
+constexpr int kEndifCode = 0x4908;
 
 constexpr KeywordEntry kCommandTable[] = {
     {"#define", kDefineCode, 'I'},
     {"#include", kIncludeCode, 'I'},
+    {"#undef", kUndefCode, 'I'},
+    {"#ifdef", kIfdefCode, 'I'},
+    {"#ifndef", kIfndefCode, 'I'},
+    {"#if", kIfCode, 'I'},
+    {"#elif", kElifCode, 'I'},
+    {"#elifdef", kElifdefCode, 'I'},
+    {"#elifndef", kElifndefCode, 'I'},
+    {"#else", kElseCode, 'I'},
+    {"#endif", kEndifCode, 'I'},
+    {"#error", kErrorCode, 'I'},
+    {"#warning", kWarningCode, 'I'},
     {nullptr, 0, 'I'},
 };
+
+bool IsConditional(int code) { return code >= kIfCode && code <= kEndifCode; }
+
+// A byte that may continue a directive's name.
+bool IsNameByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The directive of the line whose "#" is at `first`, with *cursor moved to
+// what follows its name and the white space after it. The name is the
+// line's first word; a word that names none may still start with the name
+// of one of the newer directives, ended by a byte that cannot continue a
+// name, as in "#if(LEVEL > 1)" or "#endif/* DEBUG */".
+int DirectiveCode(std::string_view line, size_t first, size_t* cursor) {
+  *cursor = first;
+  std::string word;
+  GetWord(&word, kWordMaxLen, line, cursor);
+  const int code = LookupKeyword(word, kCommandTable);
+  if (code >= 0) return code;
+  size_t end = first + 1;
+  while (end < line.size() && IsNameByte(line[end])) ++end;
+  const int prefix = LookupKeyword(line.substr(first, end - first), kCommandTable);
+  if (!IsConditional(prefix) && prefix != kErrorCode && prefix != kWarningCode) return code;
+  *cursor = SkipWhiteSpace(line, end);
+  return prefix;
+}
+
+// The directive's name as messages show it.
+const char* DirectiveName(int code) {
+  for (const KeywordEntry* entry = kCommandTable; entry->Keyword != nullptr; ++entry) {
+    if (entry->Code == code) return entry->Keyword;
+  }
+  return "#";
+}
+
+// Reports a fault in the sections of `path` at `line`; returns its code.
+int SectionError(SourceState& run, std::string_view path, long line, const std::string& text) {
+  ReportInCurrentFile(run, line,
+                      FormatText("ERROR: %.*s(%ld): %s\a\a\n\n", static_cast<int>(path.size()),
+                                 path.data(), line, text.c_str()),
+                      Severity::kError, text);
+  return kExitSectionError;
+}
+
+// Reads the NAME of an #ifdef-like line into *defined: whether it is a
+// current definition.
+int ReadDefinedName(SourceState& run, int code, std::string_view line, size_t cursor,
+                    std::string_view path, long line_number, bool* defined) {
+  std::string name;
+  const int result = GetWord(&name, kWordMaxLen, line, &cursor);
+  if (result == WORD_NONE || (result >= 0 && name.empty())) {
+    return SectionError(run, path, line_number,
+                        std::string(DirectiveName(code)) + " needs a name");
+  }
+  if (result < 0) {
+    return SectionError(run, path, line_number,
+                        std::string("the name after ") + DirectiveName(code) + " cannot be read");
+  }
+  *defined = run.define_list.FindActive(name) != nullptr;
+  return 0;
+}
+
+// Decides the condition of an #if…/#elif… line into *chosen.
+int ReadCondition(SourceState& run, int code, std::string_view line, size_t cursor,
+                  std::string_view path, long line_number, bool* chosen) {
+  if (code == kIfCode || code == kElifCode) {
+    int64_t value;
+    std::string error;
+    if (!EvaluateExpression(line.substr(cursor), run.define_list, &value, &error)) {
+      return SectionError(run, path, line_number,
+                          std::string(DirectiveName(code)) + ": " + error);
+    }
+    *chosen = value != 0;
+    return 0;
+  }
+  bool defined = false;
+  if (int failed = ReadDefinedName(run, code, line, cursor, path, line_number, &defined)) {
+    return failed;
+  }
+  *chosen = (code == kIfndefCode || code == kElifndefCode) ? !defined : defined;
+  return 0;
+}
+
+int HandleConditional(SourceState& run, ConditionalSections& sections, int code,
+                      std::string_view line, size_t cursor, std::string_view path,
+                      long line_number) {
+  if (code == kIfCode || code == kIfdefCode || code == kIfndefCode) {
+    bool chosen = false;
+    // The condition of a section inside a skipped one is never looked at.
+    if (sections.active()) {
+      if (int failed = ReadCondition(run, code, line, cursor, path, line_number, &chosen)) {
+        return failed;
+      }
+    }
+    sections.Open(line_number, DirectiveName(code), chosen);
+    return 0;
+  }
+  const char* name = DirectiveName(code);
+  if (sections.empty()) {
+    return SectionError(run, path, line_number, std::string(name) + " without #if");
+  }
+  if (code == kEndifCode) {
+    sections.Close();
+    return 0;
+  }
+  const Section& section = sections.innermost();
+  if (section.else_line != 0) {
+    return SectionError(run, path, line_number,
+                        std::string(name) + " after the #else of line " +
+                            std::to_string(section.else_line));
+  }
+  bool chosen = code == kElseCode;
+  // A condition is read only where it decides something.
+  if (code != kElseCode && sections.NextBranchOpen()) {
+    if (int failed = ReadCondition(run, code, line, cursor, path, line_number, &chosen)) {
+      return failed;
+    }
+  }
+  sections.NextBranch(chosen, code == kElseCode ? line_number : 0);
+  return 0;
+}
 
 int HandleInclude(SourceState& run, std::string_view line, size_t cursor, std::string_view path,
                   long line_number, OutputWriter& out) {
@@ -86,6 +232,39 @@ std::string UnknownDirective(std::string_view line, size_t first) {
   return text;
 }
 
+// #undef NAME: as #define NAME with no value; what follows the name is
+// ignored.
+int HandleUndef(SourceState& run, std::string_view line, size_t cursor, std::string_view path,
+                long line_number) {
+  std::string name;
+  GetWord(&name, kWordMaxLen, line, &cursor);
+  if (name.empty()) {
+    ReportInCurrentFile(run, line_number,
+                        FormatText("ERROR: %.*s(%ld): Incorrectly formatted #undef\a\n",
+                                   static_cast<int>(path.size()), path.data(), line_number),
+                        Severity::kError, "#undef without a name");
+    return kExitBadDefine;
+  }
+  run.define_list.RetireDefine(name);
+  return 0;
+}
+
+// #error stops the run; #warning reports and goes on. Either shows the
+// rest of the line as it is (or its own name when there is none).
+int HandleUserMessage(SourceState& run, int code, std::string_view line, size_t cursor,
+                      std::string_view path, long line_number) {
+  std::string_view text = line.substr(cursor);
+  if (text.empty()) text = DirectiveName(code);
+  const bool stops = code == kErrorCode;
+  ReportInCurrentFile(run, line_number,
+                      FormatText(stops ? "ERROR: %.*s(%ld): %.*s\a\a\n\n"
+                                       : "WARNING: %.*s(%ld): %.*s\n",
+                                 static_cast<int>(path.size()), path.data(), line_number,
+                                 static_cast<int>(text.size()), text.data()),
+                      stops ? Severity::kError : Severity::kWarning, text);
+  return stops ? kExitUserError : 0;
+}
+
 }  // namespace
 
 int HandleDefine(SourceState& run, std::string_view line, size_t cursor, std::string_view path,
@@ -114,16 +293,40 @@ int HandleDefine(SourceState& run, std::string_view line, size_t cursor, std::st
   return 0;
 }
 
-int HandleDirective(SourceState& run, std::string_view line, size_t first, std::string_view path,
-                    long line_number, OutputWriter& out) {
-  size_t cursor = first;
-  std::string word;
-  GetWord(&word, kWordMaxLen, line, &cursor);
-  switch (LookupKeyword(word, kCommandTable)) {
+int MakeCommandLineDefinitions(SourceState& run) {
+  for (const CommandLineDefinition& definition : run.command_line_definitions) {
+    if (definition.value.empty()) {
+      run.define_list.RetireDefine(definition.name);
+      continue;
+    }
+    if (const auto failure = run.define_list.AddDefine(definition.name, definition.value)) {
+      ReportInCurrentFile(
+          run, 0,
+          FormatText("ERROR: malloc() #%ld failed trying to allocate %zu bytes of memory.\a\n",
+                     failure->request, failure->size));
+      return kExitNoMemory;
+    }
+  }
+  return 0;
+}
+
+int HandleDirective(SourceState& run, ConditionalSections& sections, std::string_view line,
+                    size_t first, std::string_view path, long line_number, OutputWriter& out) {
+  size_t cursor;
+  const int code = DirectiveCode(line, first, &cursor);
+  if (IsConditional(code)) {
+    return HandleConditional(run, sections, code, line, cursor, path, line_number);
+  }
+  switch (code) {
     case kDefineCode:
       return HandleDefine(run, line, cursor, path, line_number);
     case kIncludeCode:
       return HandleInclude(run, line, cursor, path, line_number, out);
+    case kUndefCode:
+      return HandleUndef(run, line, cursor, path, line_number);
+    case kErrorCode:
+    case kWarningCode:
+      return HandleUserMessage(run, code, line, cursor, path, line_number);
     default:
       ReportInCurrentFile(run, line_number,
                           FormatText("Unknown #command on line %ld of file %.*s\n", line_number,
@@ -131,6 +334,24 @@ int HandleDirective(SourceState& run, std::string_view line, size_t first, std::
                           Severity::kError, UnknownDirective(line, first));
       return kExitUnknownDirective;
   }
+}
+
+int HandleSkippedLine(SourceState& run, ConditionalSections& sections, std::string_view line,
+                      std::string_view path, long line_number) {
+  const size_t first = SkipWhiteSpace(line);
+  if (first == line.size() || line[first] != '#' || IsRexxHashLine(line, first)) return 0;
+  size_t cursor;
+  const int code = DirectiveCode(line, first, &cursor);
+  if (!IsConditional(code)) return 0;
+  return HandleConditional(run, sections, code, line, cursor, path, line_number);
+}
+
+int CheckSectionsClosed(SourceState& run, const ConditionalSections& sections,
+                        std::string_view path) {
+  if (sections.empty()) return 0;
+  const Section& open = sections.innermost();
+  return SectionError(run, path, open.line,
+                      std::string(open.opened_by) + " without #endif: the file ends inside it");
 }
 
 }  // namespace marloven

@@ -9,6 +9,7 @@
 #include "platform/exit_codes.h"
 #include "platform/file_status.h"
 #include "platform/input_file.h"
+#include "source/conditional_sections.h"
 #include "source/directives.h"
 #include "source/line_cleanup.h"
 #include "source/line_scan.h"
@@ -104,7 +105,7 @@ struct SourceFile {
 // line when comments are taken out of it.
 int ProcessLine(SourceState& run, std::string_view line, const LineFacts& facts,
                 const SourceFile& file, long line_number, OutputWriter& out,
-                std::string& cleaned) {
+                ConditionalSections& sections, std::string& cleaned) {
   const RunOptions& options = run.options;
   size_t first = SkipWhiteSpace(line);
   if (first == line.size()) {
@@ -113,7 +114,9 @@ int ProcessLine(SourceState& run, std::string_view line, const LineFacts& facts,
     return 0;
   }
   if (line[first] == ';') return 0;
-  if (line[first] == '#') return HandleDirective(run, line, first, file.path, line_number, out);
+  if (line[first] == '#' && !IsRexxHashLine(line, first)) {
+    return HandleDirective(run, sections, line, first, file.path, line_number, out);
+  }
 
   bool edited = false;
   if (options.RemoveComments && facts.comment_opens) {
@@ -227,6 +230,7 @@ int ProcessFile(SourceState& run, const std::string& open_path, OutputWriter& ou
   long line_number = 0;
   LineScanner& scanner = run.line_scanner;
   LineFacts facts;
+  ConditionalSections sections;
   auto scan = [&scanner, &facts](const char* data, size_t size, bool fresh) {
     return scanner.ScanBuffered(data, size, fresh, &facts);
   };
@@ -253,7 +257,13 @@ int ProcessFile(SourceState& run, const std::string& open_path, OutputWriter& ou
     // A main file that is also a script for the interpreter names it on
     // its first line; the output starts with its own header instead.
     if (line_number == 1 && site == nullptr && line.starts_with("#!")) continue;
-    if (int code = ProcessLine(run, line, facts, file, line_number, out, cleaned)) return code;
+    if (!sections.active()) {
+      if (int code = HandleSkippedLine(run, sections, line, file.path, line_number)) return code;
+      continue;
+    }
+    if (int code = ProcessLine(run, line, facts, file, line_number, out, sections, cleaned)) {
+      return code;
+    }
   }
   if (in.error()) {
     ReportInCurrentFile(run, line_number + 1,
@@ -261,6 +271,7 @@ int ProcessFile(SourceState& run, const std::string& open_path, OutputWriter& ou
                                    line_number + 1, file.path.c_str()));
     return kExitReadError;
   }
+  if (int code = CheckSectionsClosed(run, sections, file.path)) return code;
   in.Close();
   run.include_chain.pop_back();
   out.WriteFileEnd(file.map_index, file.path, line_number);

@@ -65,6 +65,12 @@ struct IncludeFrame {
   uint32_t source;  // its entry in SourceState::sources
 };
 
+/// A definition given on the command line (-DNAME or -DNAME=VALUE).
+struct CommandLineDefinition {
+  std::string name;
+  std::string value;  // empty: as #define NAME alone
+};
+
 /// Deepest nesting of includes allowed; the main file is level 0.
 inline constexpr size_t kMaxIncludeDepth = 200;
 
@@ -86,6 +92,8 @@ struct SourceState {
   RunOptions options;
   TimeSource time;
   SearchPaths search_paths;
+  /// Made in order before the main file's first line.
+  std::vector<CommandLineDefinition> command_line_definitions;
 
   /// Texts for the built-in symbols; OutputPath, OutputBaseName and
   /// InputPath among them are the upper-case forms shown to the user.

@@ -95,7 +95,7 @@ check_case operator-error operator_error lib/Inner.rxs:3
 # An unknown directive in an included file.
 unknown_directive() {
   main_including_calc
-  printf 'x = 1\n#undef x\n' >lib/Calc.rxs
+  printf 'x = 1\n#pragma x\n' >lib/Calc.rxs
   INCLUDE=lib "$marloven" main.rxs out.cmd >/dev/null 2>errors.txt
 }
 check_case unknown-directive unknown_directive lib/Calc.rxs:2

@@ -4,7 +4,9 @@
 # runs the command file under regina and compares the report; then checks
 # that the dependency file makes both tools build again when an included
 # file changes, and that make goes on when an included file is deleted and
-# no longer included.
+# no longer included. The debug variant (make VARIANT=debug, built with
+# -DINVENTORY_DEBUG_) builds beside the release one, shows its own report,
+# and only it depends on the file its sections include.
 #
 #   example_inventory_test.sh MARLOVEN EXAMPLE_DIR
 set -eu
@@ -60,6 +62,31 @@ done
 stamp 1000000200 lib/format.rxs
 make MARLOVEN_BIN="$marloven" >make.log 2>&1 || fail "make did not build again: $(cat make.log)"
 [ "$(stat -c %Y build/inventory.cmd)" -gt 1000000200 ] || fail "make did not build again after lib/format.rxs changed"
+
+# The debug variant: its own command file and dependency file, the release
+# ones untouched.
+release_before=$(cat build/inventory.cmd build/inventory.cmd.d)
+make VARIANT=debug MARLOVEN_BIN="$marloven" >make.log 2>&1 ||
+  fail "make VARIANT=debug did not build: $(cat make.log)"
+grep -q -- '-DINVENTORY_DEBUG_' make.log || fail "the debug variant was not built with -DINVENTORY_DEBUG_"
+regina build/debug/inventory.cmd stock.csv >report-debug.txt 2>&1 ||
+  fail "the debug command file failed: $(cat report-debug.txt)"
+diff -u expected-report-debug.txt report-debug.txt || fail "the debug report differs"
+grep -q 'lib/debug.rxs' build/debug/inventory.cmd.d || fail "the debug variant does not depend on lib/debug.rxs"
+grep -q 'debug' build/inventory.cmd.d build/inventory.cmd && fail "the release variant holds its debug sections"
+[ "$release_before" = "$(cat build/inventory.cmd build/inventory.cmd.d)" ] ||
+  fail "building the debug variant changed the release one"
+[ "$(make_q)" = 0 ] || fail "the release variant is out of date after the debug build"
+stamp 1000000000 lib/debug.rxs
+stamp 1000000250 build/debug/inventory.cmd build/debug/inventory.cmd.d
+[ "$(make -q VARIANT=debug MARLOVEN_BIN="$marloven" >/dev/null 2>&1; echo $?)" = 0 ] ||
+  fail "make wants to build a debug command file newer than all its sources"
+stamp 1000000300 lib/debug.rxs
+[ "$(make_q)" = 0 ] || fail "a change to lib/debug.rxs makes make build the release variant"
+[ "$(make -q VARIANT=debug MARLOVEN_BIN="$marloven" >/dev/null 2>&1; echo $?)" = 1 ] ||
+  fail "make does not see that lib/debug.rxs of the debug variant changed"
+make VARIANT=bogus MARLOVEN_BIN="$marloven" >make.log 2>&1 && fail "make accepted VARIANT=bogus"
+grep -q 'VARIANT must be release or debug' make.log || fail "make VARIANT=bogus said: $(cat make.log)"
 
 # The banner goes: its file is deleted and no longer included. The old
 # dependency file still names it; its empty rule keeps make going.

@@ -43,17 +43,21 @@ class FailedMemoryRequestTest : public testing::TestWithParam<MemoryCase> {
 };
 
 TEST_P(FailedMemoryRequestTest, StopsTheRunWithTheMessageWhereverItFails) {
-  // A bit of everything a run does: definitions, an include, built-in
-  // symbols, kept comments and blank lines, a warning, a summary.
+  // A bit of everything a run does: definitions (one from the command
+  // line), an include, conditional sections read and skipped, built-in
+  // symbols, kept comments and blank lines, warnings, a summary.
   WriteFile("main.rxs",
             "/* main */\nsay 1\n#define GREETING 'hello'\n\n#include lib.rxs\n"
             "say GREETING '{__FILE__} {__LINE__} {BuiltAt}'\nif a && b then nop\n" +
                 std::string(GetParam().last_line));
-  WriteFile("lib.rxs", "  say 'lib' ;; remark\n#define GREETING\nsay {__OLINE__}\n");
+  WriteFile("lib.rxs",
+            "  say 'lib' ;; remark\n#define GREETING\nsay {__OLINE__}\n#if LEVEL > 1\n"
+            "#warning deep\n#elifdef \"two words\"\n#else\nsay 'no'\n#endif\n"
+            "#ifndef LEVEL\n#include missing.rxs\n#endif\n");
   RunEnvironment env;
   env.source_date_epoch = "1000000000";
   if (GetParam().check) env.dependencies_output = "out.d";
-  const std::vector<std::string> args = {"main.rxs", "out.cmd", "$LeaveComments",
+  const std::vector<std::string> args = {"-DLEVEL=2", "main.rxs", "out.cmd", "$LeaveComments",
                                          "$LeaveBlankLines", "$WarningOnSussText"};
   const int open_files = OpenFileCount();
 

@@ -31,7 +31,7 @@ bool TranslateEscape(char c, char* translated) {
 // Reads the quoted word whose opening quote is at `start`; on success sets
 // *after to the position just past the closing quote.
 int ReadQuoted(std::string* out, size_t max_len, std::string_view text, size_t start,
-               size_t* after) {
+               size_t* after, bool white_space_after = true) {
   const char quote = text[start];
   bool escape_pending = false;
   size_t count = 0;
@@ -46,7 +46,9 @@ int ReadQuoted(std::string* out, size_t max_len, std::string_view text, size_t s
       escape_pending = true;
       continue;
     } else if (c == quote) {
-      if (i + 1 < text.size() && !IsWhiteSpace(text[i + 1])) return Fail(out, WORD_BAD_END);
+      if (white_space_after && i + 1 < text.size() && !IsWhiteSpace(text[i + 1])) {
+        return Fail(out, WORD_BAD_END);
+      }
       *after = i + 1;
       return WORD_QUOTED;
     }
@@ -73,6 +75,13 @@ int GetWord(std::string* out, size_t max_len, std::string_view text, size_t* cur
     result = WORD_PLAIN;
   }
   *cursor = SkipWhiteSpace(text, after);
+  return result;
+}
+
+int GetQuotedWord(std::string* out, size_t max_len, std::string_view text, size_t* cursor) {
+  size_t after;
+  const int result = ReadQuoted(out, max_len, text, *cursor, &after, false);
+  if (result >= 0) *cursor = after;
   return result;
 }
 

@@ -29,6 +29,12 @@ inline constexpr size_t kWordMaxLen = 2001;
 /// space after it. On a negative code *out is empty and *cursor unchanged.
 int GetWord(std::string* out, size_t max_len, std::string_view text, size_t* cursor);
 
+/// Reads the quoted word whose opening quote is at *cursor, with the
+/// escapes of GetWord, where anything may follow its closing quote (as in
+/// an expression, "defined(\"a b\")"). Returns WORD_QUOTED and moves
+/// *cursor just past the closing quote, or a negative code with *out empty.
+int GetQuotedWord(std::string* out, size_t max_len, std::string_view text, size_t* cursor);
+
 }  // namespace marloven
 
 #endif  // MARLOVEN_TEXT_WORD_SCANNER_H_

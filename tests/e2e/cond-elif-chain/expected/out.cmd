@@ -1,0 +1,13 @@
+/*
+ * MARLOVEN VERSION: 97.305
+ * BUILT AT        : Sun Sep 09 2001 01:46:40AM
+ * SOURCE          : MAIN.RXS
+ * DESTINATION     : OUT.CMD
+ */
+
+/* @ START FILE: MAIN.RXS (Sun Sep 09 2001 01:46:40AM) */
+say 'two'
+say 'elifdef chosen'
+say 'elifndef chosen'
+say 'else after two elifs'
+/* @ END   FILE: MAIN.RXS (processed 34 lines) */

@@ -1,0 +1,11 @@
+/*
+ * MARLOVEN VERSION: 97.305
+ * BUILT AT        : Sun Sep 09 2001 01:46:40AM
+ * SOURCE          : MAIN.RXS
+ * DESTINATION     : OUT.CMD
+ */
+
+/* @ START FILE: MAIN.RXS (Sun Sep 09 2001 01:46:40AM) */
+/* @ FILE>: MAIN.RXS, LINE: 2 */
+/* @ START FILE: INC.RXS (Sun Sep 09 2001 01:46:40AM) */
+say 'inc'

@@ -1,0 +1,2 @@
+out.cmd: main.rxs debug.rxs
+debug.rxs:

@@ -1,0 +1,2 @@
+out.cmd: main.rxs release.rxs
+release.rxs:
