@@ -83,6 +83,7 @@ inline size_t NextBit(const std::vector<uint64_t>& bits, size_t from, size_t end
 void LineScanner::MapRegion(const char* data, size_t size) {
   region_ = data;
   region_size_ = size;
+  continues_at_ = data;
   mapped_version_ = version_;
   const size_t words = (size + 63) >> 6;
   // The maps keep their memory from one region to the next; every word
@@ -211,13 +212,12 @@ size_t LineScanner::ScanBuffered(const char* data, size_t size, bool fresh, Line
       data + size != region_ + region_size_) {
     MapRegion(data, size);
   }
-  continues_at_ = nullptr;
   const size_t from = static_cast<size_t>(data - region_);
   const size_t end = region_size_;
   const size_t line_feed = NextBit(line_feeds_, from, end);
   *facts = LineFacts{line_feed - from, false, false, false, false};
   if (line_feed == end) return size;
-  if (line_feed + 1 < end) continues_at_ = region_ + line_feed + 1;
+  continues_at_ = region_ + line_feed + 1;
   // Most lines hold nothing that matters.
   if (NextBit(anything_, from, line_feed) == line_feed) return line_feed - from;
   const size_t cut = NextBit(remarks_, from, line_feed);

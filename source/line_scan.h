@@ -77,8 +77,7 @@ class LineScanner {
   // begin; then the maps of single bytes they are made from.
   const char* region_ = nullptr;
   size_t region_size_ = 0;
-  // Where the next line of the mapped region starts, after the last call;
-  // null when no call may go on with the maps.
+  // Where the next line of the mapped region starts, after the last call.
   const char* continues_at_ = nullptr;
   uint64_t mapped_version_ = 0;
   std::vector<uint64_t> line_feeds_, remarks_, comments_, operators_, braces_, name_bytes_;
