@@ -22,19 +22,16 @@ if(MARLOVEN_TARGET_ROOT)
   list(APPEND CMAKE_FIND_ROOT_PATH ${MARLOVEN_TARGET_ROOT})
   # The target's libregina.so.3 needs libraries (libtinfo) that only the
   # target root has.
-  string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT
-         " -Wl,-rpath-link,${MARLOVEN_TARGET_ROOT}/usr/lib/${MARLOVEN_CROSS_MULTIARCH}"
-         " -Wl,-rpath-link,${MARLOVEN_TARGET_ROOT}/lib/${MARLOVEN_CROSS_MULTIARCH}")
-  string(APPEND CMAKE_SHARED_LINKER_FLAGS_INIT
-         " -Wl,-rpath-link,${MARLOVEN_TARGET_ROOT}/usr/lib/${MARLOVEN_CROSS_MULTIARCH}"
-         " -Wl,-rpath-link,${MARLOVEN_TARGET_ROOT}/lib/${MARLOVEN_CROSS_MULTIARCH}")
-  string(APPEND CMAKE_MODULE_LINKER_FLAGS_INIT
-         " -Wl,-rpath-link,${MARLOVEN_TARGET_ROOT}/usr/lib/${MARLOVEN_CROSS_MULTIARCH}"
-         " -Wl,-rpath-link,${MARLOVEN_TARGET_ROOT}/lib/${MARLOVEN_CROSS_MULTIARCH}")
-  # Every program the build or the tests run goes through qemu-user, with
-  # MARLOVEN_TEST_EMULATED=1 in its environment: the tests that cannot run
-  # under emulation (tracing, the emulated process's /proc, timing) skip
-  # on it.
+  set(target_libraries
+      "-Wl,-rpath-link,${MARLOVEN_TARGET_ROOT}/usr/lib/${MARLOVEN_CROSS_MULTIARCH}"
+      "-Wl,-rpath-link,${MARLOVEN_TARGET_ROOT}/lib/${MARLOVEN_CROSS_MULTIARCH}")
+  list(JOIN target_libraries " " target_libraries)
+  foreach(kind EXE SHARED MODULE)
+    string(APPEND CMAKE_${kind}_LINKER_FLAGS_INIT " ${target_libraries}")
+  endforeach()
+  # Every program of the target that the build or the tests run goes
+  # through qemu-user, with MARLOVEN_TEST_EMULATED=1 in its environment:
+  # the tests that cannot run under the emulator skip on it.
   set(CMAKE_CROSSCOMPILING_EMULATOR
       ${CMAKE_CURRENT_LIST_DIR}/../tests/support/run_emulated.sh
       ${MARLOVEN_CROSS_QEMU} ${MARLOVEN_TARGET_ROOT})
