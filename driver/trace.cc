@@ -2,35 +2,31 @@
 
 #include "driver/trace.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "platform/console.h"
 #include "platform/exit_codes.h"
 #include "platform/input_file.h"
 #include "source/diagnostics.h"
 #include "source/line_map_file.h"
+#include "text/decimal_number.h"
 #include "text/white_space.h"
 
 namespace marloven {
 namespace {
 
-// Line numbers past this are not read (no output has that many lines).
-constexpr long kMaxLine = 999999999999L;
-
 // Report lines longer than this are copied without being read.
 constexpr size_t kMaxReportLine = 64 * 1024;
 
 // Reads the digits at the start of *text into *number and moves past them;
-// false when there are none or too many.
+// false when there are none or too many for a line number.
 bool TakeNumber(std::string_view* text, long* number) {
-  size_t digits = 0;
-  long value = 0;
-  while (digits < text->size() && (*text)[digits] >= '0' && (*text)[digits] <= '9') {
-    if (value > kMaxLine / 10) return false;
-    value = value * 10 + ((*text)[digits] - '0');
-    ++digits;
-  }
-  if (digits == 0) return false;
-  text->remove_prefix(digits);
-  *number = value;
+  int64_t value = 0;
+  std::string_view rest = *text;
+  if (!TakeDecimal(&rest, &value) || value > std::numeric_limits<long>::max()) return false;
+  *text = rest;
+  *number = static_cast<long>(value);
   return true;
 }
 

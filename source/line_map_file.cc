@@ -3,28 +3,28 @@
 #include "source/line_map_file.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <unordered_map>
 #include <utility>
+
+#include "text/decimal_number.h"
 
 namespace marloven {
 namespace {
 
-// Largest line number read; larger numbers are refused, not wrapped.
-constexpr long kMaxLineNumber = 999999999999L;
-
 // Reads a decimal number of 1 to 12 digits from the start of *text,
-// followed by one blank, and moves *text past both.
+// followed by one blank, and moves *text past both. Larger numbers are
+// refused, not wrapped.
 bool ReadNumber(std::string_view* text, long* number) {
-  size_t digits = 0;
-  long value = 0;
-  while (digits < text->size() && (*text)[digits] >= '0' && (*text)[digits] <= '9') {
-    if (value > kMaxLineNumber / 10) return false;
-    value = value * 10 + ((*text)[digits] - '0');
-    ++digits;
+  int64_t value = 0;
+  std::string_view rest = *text;
+  if (!TakeDecimal(&rest, &value) || value > std::numeric_limits<long>::max() ||
+      !rest.starts_with(' ')) {
+    return false;
   }
-  if (digits == 0 || digits >= text->size() || (*text)[digits] != ' ') return false;
-  text->remove_prefix(digits + 1);
-  *number = value;
+  *text = rest.substr(1);
+  *number = static_cast<long>(value);
   return true;
 }
 

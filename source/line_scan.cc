@@ -9,6 +9,14 @@
 #include <utility>
 #include <vector>
 
+// The vector helpers below take and return vectors by value. Where the
+// machine's base has no vector registers (32-bit x86) GCC warns that such
+// calls pass them otherwise than with them; these are all inline within this
+// file, so that no call crosses it.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 namespace marloven {
 namespace {
 
@@ -30,11 +38,15 @@ inline Bytes16 Load(const char* p) {
   return v;
 }
 
-// A bit for each byte of the chunk whose lane is all ones (the lowest bit
-// for the first byte), as two words of eight lanes.
+// The chunk's comparison as two words of eight lanes, a byte for each: the
+// first lane in the lowest byte, whatever the machine's byte order.
 inline void Lanes(Bytes16 mask, uint64_t* low, uint64_t* high) {
   std::memcpy(low, &mask, 8);
   std::memcpy(high, reinterpret_cast<const char*>(&mask) + 8, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  *low = __builtin_bswap64(*low);
+  *high = __builtin_bswap64(*high);
+#endif
 }
 
 // The lanes of a chunk's comparison as sixteen bits, the first byte lowest.
@@ -71,6 +83,7 @@ inline size_t NextBit(const std::vector<uint64_t>& bits, size_t from, size_t end
 void LineScanner::MapRegion(const char* data, size_t size) {
   region_ = data;
   region_size_ = size;
+  continues_at_ = data;
   mapped_version_ = version_;
   const size_t words = (size + 63) >> 6;
   // The maps keep their memory from one region to the next; every word
@@ -192,7 +205,10 @@ void LineScanner::MapRegion(const char* data, size_t size) {
 
 size_t LineScanner::ScanBuffered(const char* data, size_t size, bool fresh, LineFacts* facts) {
   if (size > kMaxMappedRegion) return ScanTo(data, size, true, facts);
-  if (fresh || mapped_version_ != version_ || data < region_ ||
+  // The maps are trusted only for the call that goes on where the last one
+  // stopped, in the same bytes: another buffer (an include's, freed since)
+  // may have had these addresses.
+  if (fresh || mapped_version_ != version_ || data != continues_at_ ||
       data + size != region_ + region_size_) {
     MapRegion(data, size);
   }
@@ -201,6 +217,7 @@ size_t LineScanner::ScanBuffered(const char* data, size_t size, bool fresh, Line
   const size_t line_feed = NextBit(line_feeds_, from, end);
   *facts = LineFacts{line_feed - from, false, false, false, false};
   if (line_feed == end) return size;
+  continues_at_ = region_ + line_feed + 1;
   // Most lines hold nothing that matters.
   if (NextBit(anything_, from, line_feed) == line_feed) return line_feed - from;
   const size_t cut = NextBit(remarks_, from, line_feed);

@@ -77,6 +77,8 @@ class LineScanner {
   // begin; then the maps of single bytes they are made from.
   const char* region_ = nullptr;
   size_t region_size_ = 0;
+  // Where the next line of the mapped region starts, after the last call.
+  const char* continues_at_ = nullptr;
   uint64_t mapped_version_ = 0;
   std::vector<uint64_t> line_feeds_, remarks_, comments_, operators_, braces_, name_bytes_;
   std::vector<uint64_t> anything_;  // any of the five before

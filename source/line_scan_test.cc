@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -183,6 +184,21 @@ TEST(LineScanTest, BufferedScanMatchesPlainScan) {
       at += got_end + 1;
     }
   }
+}
+
+// One buffer freed and another given the same addresses, as when an
+// include ends and the next file is read: a call that does not go on where
+// the last one stopped maps the bytes anew, even when not told they are
+// fresh.
+TEST(LineScanTest, BufferedScanTrustsItsMapsOnlyWhereTheLastCallStopped) {
+  LineScanner scanner;
+  char buffer[] = "a\nb\nc\nxxxxxxxx\n";
+  const size_t size = sizeof buffer - 1;
+  LineFacts facts;
+  ASSERT_EQ(scanner.ScanBuffered(buffer, size, true, &facts), 1u);
+  std::memcpy(buffer, "a\nb\nc\n/* x */ \n", size);
+  ASSERT_EQ(scanner.ScanBuffered(buffer + 6, size - 6, false, &facts), 8u);
+  EXPECT_TRUE(facts.comment_opens);
 }
 
 }  // namespace

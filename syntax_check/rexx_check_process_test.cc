@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "syntax_check/rexx_check.h"
+#include "tests/support/emulation.h"
 #include "tests/support/rexx_check_support.h"
 
 #ifndef MARLOVEN_TEST_MARK_LIBRARY
@@ -110,6 +111,10 @@ class CheckChildEndsWithCallerTest : public testing::TestWithParam<int> {};
 // Whatever ends the caller, a stop from the console or a kill, ends the
 // check's child too: it is never left behind, stuck in an interpreter.
 TEST_P(CheckChildEndsWithCallerTest, ChildIsKilled) {
+  if (RunsEmulated()) {
+    GTEST_SKIP() << "qemu-user makes no process a subreaper, and the processes' /proc state "
+                    "is the emulator's";
+  }
   const int signal_number = GetParam();
   ProgramDir dir;
   const std::string program = dir.Write("valid.cmd", "say 'a'\n");
@@ -193,6 +198,9 @@ TEST(CheckProgramNameTest, CurrentFolderDeeperThanPathMax) {
 
 // Needs no ooRexx: the library is not there, or is not ooRexx's.
 TEST(OoRexxStartTest, LibraryThatCannotBeLoaded) {
+  if (RunsEmulated()) {
+    GTEST_SKIP() << "the ooRexx check program that the check starts would run outside qemu-user";
+  }
   ProgramDir dir;
   const std::string program = dir.Write("valid.cmd", "say 'a'\n");
   RexxCheckRequest request;

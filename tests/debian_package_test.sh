@@ -21,6 +21,10 @@ skip() {
   exit 77
 }
 command -v dpkg-deb >/dev/null || skip "dpkg-deb is not installed"
+# A cross build's tests run under an emulator; there the target's libraries
+# are unpacked, not installed, so dpkg-shlibdeps finds no package for them.
+[ "${MARLOVEN_TEST_EMULATED:-}" = 1 ] &&
+  skip "a cross build: dpkg-shlibdeps finds no installed package of the target's libraries"
 # CPack hands the program to dpkg-shlibdeps, which needs file(1) too.
 command -v dpkg-shlibdeps >/dev/null || skip "dpkg-shlibdeps is not installed (./dev installs dpkg-dev)"
 command -v file >/dev/null || skip "file is not installed (./dev installs it)"

@@ -33,7 +33,11 @@ outside=$(cd "$stage" && find . -mindepth 1 -maxdepth 1 ! -name usr)
 if [ -x "$stage/usr/bin/marloven" ]; then
   mkdir "$stage/run"
   echo 'say "installed"' >"$stage/run/main.rxs"
-  (cd "$stage/run" && env -i PATH=/usr/bin:/bin "$stage/usr/bin/marloven" main.rxs out.cmd </dev/null >/dev/null 2>&1) ||
+  # Under an emulator (a cross build's tests) the installed program runs
+  # through it.
+  run=()
+  [ "${MARLOVEN_TEST_EMULATED:-}" = 1 ] && run=("$MARLOVEN_TEST_EMULATOR")
+  (cd "$stage/run" && env -i PATH=/usr/bin:/bin "${run[@]}" "$stage/usr/bin/marloven" main.rxs out.cmd </dev/null >/dev/null 2>&1) ||
     fail "the installed marloven does not run"
   grep -q 'say "installed"' "$stage/run/out.cmd" 2>/dev/null || fail "the installed marloven wrote no output"
 fi

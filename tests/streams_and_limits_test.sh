@@ -168,6 +168,10 @@ memory() {
     echo "SKIP: a sanitizer build reserves more address space than any limit this test can set"
     exit 77
   fi
+  if [ "${MARLOVEN_TEST_EMULATED:-}" = 1 ]; then
+    echo "SKIP: under an emulator the limit holds the emulator's address space, not the tool's"
+    exit 77
+  fi
   # One 50 MB line under a 100 MB address-space limit.
   local dir rc
   dir=$(fresh)

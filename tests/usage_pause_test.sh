@@ -47,6 +47,14 @@ if ! command -v script >/dev/null; then
   echo "SKIP: script (util-linux) is not installed, so no pseudo-terminal can be made"
   exit 77
 fi
+# Where no pseudo-terminal can be made (a minimal chroot without /dev/pts),
+# script fails at once: the checks in a terminal are skipped then, instead
+# of each waiting for a tool that never started.
+: >probe.in
+if ! timeout 30 script -qec true probe.log <probe.in >probe.out 2>&1; then
+  echo "SKIP: script cannot make a pseudo-terminal here: $(head -1 probe.out)"
+  exit 77
+fi
 # The same pipe inside a terminal: standard error is a terminal, standard
 # input is not, so no one can answer and the tool goes on.
 mkfifo keys

@@ -12,8 +12,11 @@
 #   env       optional KEY=VALUE lines added to the environment
 #   pass      optional names of variables passed on from the test's own
 #             environment, one a line (only those that are set)
-#   requires  optional: "oorexx" runs the case through
-#             tests/support/with_oorexx.sh (skipped without ooRexx)
+#   requires  optional, one a line: "oorexx" runs the case through
+#             tests/support/with_oorexx.sh (skipped without ooRexx);
+#             "native" skips it where the tests run under an emulator
+#             (MARLOVEN_TEST_EMULATED=1), for a case in which the tool
+#             starts a program of its own, which would run outside it
 #   stdin     optional standard input
 #   setup     optional shell script run in the work folder before the tool;
 #             its exit code 77 (with a line saying why) skips the case
@@ -25,6 +28,11 @@
 set -u
 marloven=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 case_dir=$(cd "$2" && pwd)
+if [ "${MARLOVEN_TEST_EMULATED:-}" = 1 ] && [ -f "$case_dir/requires" ] &&
+  grep -qx native "$case_dir/requires"; then
+  echo "SKIP: the tool starts a program of its own here, which would run outside the emulator"
+  exit 77
+fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/marloven-e2e.XXXXXX")
 trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
 
