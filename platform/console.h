@@ -24,6 +24,9 @@ class Console {
   /// True once a write to standard output has failed (a full disk, a pipe
   /// that no one reads any more).
   virtual bool OutFailed() const { return false; }
+  /// The error number of a read of standard input that failed (a folder
+  /// given as standard input, say), or 0; ReadChar then returned -1.
+  virtual int InError() const { return 0; }
 
   /// printf-style forms of Out and Err.
   void OutF(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -41,6 +44,10 @@ class StdConsole : public Console {
   void Flush() override;
   int ReadChar() override;
   bool OutFailed() const override;
+  int InError() const override { return in_error_; }
+
+ private:
+  int in_error_ = 0;
 };
 
 /// Collects output in strings and serves input from a string (for tests).
@@ -53,6 +60,10 @@ class StringConsole : public Console {
   void Err(std::string_view text) override { err_.append(text); }
   int ReadChar() override;
   bool OutFailed() const override { return out_fails_; }
+  int InError() const override { return in_error_; }
+
+  /// Makes standard input fail with `error` once its text is read.
+  void FailIn(int error) { in_error_ = error; }
 
   /// Makes every later write to standard output fail (and be dropped).
   void FailOut() { out_fails_ = true; }
@@ -66,6 +77,7 @@ class StringConsole : public Console {
   std::string out_;
   std::string err_;
   bool out_fails_ = false;
+  int in_error_ = 0;
 };
 
 }  // namespace marloven

@@ -47,6 +47,12 @@ class OutputFile {
   /// The temporary file's name; empty when there is none.
   const std::string& temporary_path() const { return temporary_; }
 
+  /// A descriptor open for reading on the temporary file, from the time it
+  /// is made until it is moved or removed (also once Close has closed the
+  /// one written through), or -1: what this run wrote, whatever name the
+  /// file has or whatever file its name comes to lead to.
+  int content_descriptor() const { return content_fd_; }
+
   /// Writes `text`, each line feed as CR LF.
   void Write(std::string_view text);
 
@@ -84,6 +90,8 @@ class OutputFile {
 
  private:
   void Append(const char* data, size_t size);
+  // Ends what the temporary file's name and descriptor held.
+  void ForgetTemporary();
   // Writes `size` bytes to the file; sets the error flag when that fails.
   void WriteOut(const char* data, size_t size);
 
@@ -98,6 +106,7 @@ class OutputFile {
   std::string temporary_;
   std::string target_;
   int termination_slot_ = -1;
+  int content_fd_ = -1;
 };
 
 }  // namespace marloven

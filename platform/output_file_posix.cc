@@ -72,7 +72,7 @@ bool OutputFile::OpenTemporary(const std::string& target, const FileStatus& repl
   std::string name;
   for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     name = TemporaryName(folder, base, attempt);
-    fd = files_.Open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd = files_.Open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
@@ -82,6 +82,7 @@ bool OutputFile::OpenTemporary(const std::string& target, const FileStatus& repl
   fd_ = fd;
   temporary_ = std::move(name);
   termination_slot_ = RemoveOnTermination(temporary_.c_str());
+  content_fd_ = fcntl(fd, F_DUPFD_CLOEXEC, 3);
   if (replaced.exists) {
     // The owner first: changing it clears the set-id bits. Only root may
     // give a file away, so for anyone else the file stays theirs.
@@ -111,9 +112,7 @@ bool OutputFile::MoveIntoPlace(std::string* error) {
     return false;
   }
   // A signal from here on finds nothing left to remove.
-  ForgetOnTermination(termination_slot_);
-  termination_slot_ = -1;
-  temporary_.clear();
+  ForgetTemporary();
   return true;
 }
 
@@ -121,9 +120,15 @@ void OutputFile::RemoveTemporary() {
   if (temporary_.empty()) return;
   if (fd_ >= 0) Close();
   files_.Unlink(temporary_);
+  ForgetTemporary();
+}
+
+void OutputFile::ForgetTemporary() {
   ForgetOnTermination(termination_slot_);
   termination_slot_ = -1;
   temporary_.clear();
+  if (content_fd_ >= 0) close(content_fd_);
+  content_fd_ = -1;
 }
 
 void OutputFile::Append(const char* data, size_t size) {

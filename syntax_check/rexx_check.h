@@ -47,6 +47,12 @@ struct RexxCheckRequest {
   /// The program file, as the caller names it (absolute, or relative to
   /// the current folder).
   std::string program;
+  /// When not -1: a descriptor open for reading on the program's text,
+  /// which the interpreter reads from its start in place of the file
+  /// `program` names, while its messages still name `program`. The text
+  /// checked is then the one the caller holds open, whatever file the name
+  /// leads to meanwhile (or whether one stands there yet).
+  int program_descriptor = -1;
   /// Seconds the check may take; 0 means no limit.
   int timeout_seconds = 0;
 };

@@ -13,11 +13,15 @@
 #define INCL_RXSYSEXIT
 #include <rexxsaa.h>
 
+#include <sys/mman.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "syntax_check/rexx_check_child.h"
 
@@ -61,9 +65,43 @@ extern "C" LONG APIENTRY MarlovenTokeniseExit(LONG function, LONG subfunction, P
   return RXEXIT_NOT_HANDLED;
 }
 
+// Whether `text` holds no clause but null ones: only blanks, line ends,
+// semicolons and comments, each comment closed. Regina accepts such a
+// program from a file, but crashes on it in store.
+bool HoldsNoClause(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const char ch = text[i];
+    if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == '\v' || ch == '\f' ||
+        ch == ';') {
+      ++i;
+    } else if (text.compare(i, 2, "--") == 0) {
+      const size_t end = text.find('\n', i);
+      i = end == std::string_view::npos ? text.size() : end;
+    } else if (text.compare(i, 2, "/*") == 0) {
+      size_t depth = 0;
+      do {
+        if (text.compare(i, 2, "/*") == 0) {
+          ++depth;
+          i += 2;
+        } else if (text.compare(i, 2, "*/") == 0) {
+          --depth;
+          i += 2;
+        } else {
+          ++i;
+        }
+        if (depth > 0 && i >= text.size()) return false;
+      } while (depth > 0);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
-void RunReginaCheck(const char* program, CheckReportWriter& report) {
+void RunReginaCheck(const char* program, const std::string* text, CheckReportWriter& report) {
   g_report = &report;
   if (RexxRegisterExitExe(kExitName, MarlovenTokeniseExit, nullptr) != RXEXIT_OK) {
     _exit(kCheckChildFailed);
@@ -84,11 +122,45 @@ void RunReginaCheck(const char* program, CheckReportWriter& report) {
   MAKERXSTRING(result, result_buffer, sizeof result_buffer);
   SHORT return_code = 0;
 
-  APIRET started = RexxStart(1, &argument, program, nullptr, "CMD", RXCOMMAND, exits,
-                             &return_code, &result);
-  // Only reached when the RXINI exit was not: the program was rejected.
-  // APIRET is unsigned; Regina's error results are negative numbers in it.
-  report.Result(static_cast<int64_t>(static_cast<LONG>(started)));
+  if (text == nullptr) {
+    APIRET started =
+        RexxStart(1, &argument, program, nullptr, "CMD", RXCOMMAND, exits, &return_code, &result);
+    // Only reached when the RXINI exit was not: the program was rejected.
+    // APIRET is unsigned; Regina's error results are negative numbers in it.
+    report.Result(static_cast<int64_t>(static_cast<LONG>(started)));
+    _exit(kCheckChildReported);
+  }
+  // In store, the first string is the program's text and the second, its
+  // tokenised image, empty: Regina tokenises the text and, told "//T" so,
+  // returns without running a clause (the RXINI exit stays as a guard).
+  // Its error text then goes to its standard error, not to the exits: a
+  // file in memory collects it.
+  if (HoldsNoClause(*text)) {
+    report.Accepted();
+    _exit(kCheckChildReported);
+  }
+  RXSTRING instore[2];
+  MAKERXSTRING(instore[0], const_cast<char*>(text->data()), text->size());
+  MAKERXSTRING(instore[1], nullptr, 0);
+  const int messages_fd = memfd_create("marloven-check-messages", MFD_CLOEXEC);
+  if (messages_fd >= 0 && dup2(messages_fd, 2) < 0) _exit(kCheckChildFailed);
+  APIRET started =
+      RexxStart(1, &argument, program, instore, "CMD", RXCOMMAND, exits, &return_code, &result);
+  std::fflush(stderr);
+  if (messages_fd >= 0) {
+    std::string messages;
+    char buffer[4096];
+    off_t offset = 0;
+    for (ssize_t n; (n = pread(messages_fd, buffer, sizeof buffer, offset)) > 0; offset += n) {
+      messages.append(buffer, static_cast<size_t>(n));
+    }
+    if (!messages.empty()) report.Message(messages);
+  }
+  if (started == 0) {
+    report.Accepted();
+  } else {
+    report.Result(static_cast<int64_t>(static_cast<LONG>(started)));
+  }
   _exit(kCheckChildReported);
 }
 

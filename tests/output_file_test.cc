@@ -316,15 +316,22 @@ const OutputCase kOutputCases[] = {
     {"NoTemporaryFileForANewOutput", [] { WriteFile("m.rxs", "say 1\n"); },
      {"m.rxs", "out.cmd"}, "", kExitCannotOpen, "ERROR: Can open the output file \"OUT.CMD\"\a\a\n\n",
      {}, {"out.cmd"}, [] {}, false, EACCES},
-    // A stop keeps every line written before it, at the output's name.
-    {"StopKeepsTheLinesWritten",
+    // A stop keeps every line written before it, at the output's name,
+    // where no file stood.
+    {"StopKeepsTheLinesWritten", [] { WriteFile("m.rxs", "say 1\n#bogus\nsay 2\n"); },
+     {"m.rxs", "out.cmd"}, "", kExitUnknownDirective,
+     "Unknown #command on line 2 of file M.RXS\n",
+     {{"out.cmd", Header("M.RXS", "OUT.CMD") + StartMarker("M.RXS") + "say 1\r\n"}}, {}},
+    // A file that stood there stays as it was.
+    {"StopLeavesAnOlderFile",
      [] {
        WriteFile("m.rxs", "say 1\n#bogus\nsay 2\n");
        WriteFile("out.cmd", "old\n");
      },
      {"m.rxs", "out.cmd"}, "", kExitUnknownDirective,
-     "Unknown #command on line 2 of file M.RXS\n",
-     {{"out.cmd", Header("M.RXS", "OUT.CMD") + StartMarker("M.RXS") + "say 1\r\n"}}, {}},
+     "Unknown #command on line 2 of file M.RXS\n"
+     "ERROR: The output file \"OUT.CMD\" is left as it was\a\a\n\n",
+     {{"out.cmd", "old\n"}}, {}},
     {"WriteErrorKeepsWhatWasWritten", [] { WriteFile("m.rxs", "say 1\n"); },
      {"m.rxs", "out.cmd"}, "", kExitWriteError, "ERROR: Write error on file \"OUT.CMD\"\a\a\n\n",
      {{"out.cmd", ""}}, {}, [] {}, false, 0, ENOSPC},

@@ -176,6 +176,57 @@ memory() {
   rc=$?
   [ "$rc" = 249 ] || fail "ulimit -v: exit $rc, not 249; stderr: $(head -c 300 "$dir/stderr")"
   grep -qx 'ERROR: Out of memory'$'\a\a' "$dir/stderr" || fail "ulimit -v: stderr is: $(head -c 300 "$dir/stderr")"
+  sweep small 'say 1\nsay 2\n' 1
+  sweep big 'say 1\n' 300000
+}
+
+# One run of program $1 under an address-space limit of $2 KB, in a
+# folder of its own where an older output stands; prints "KB RC" and what
+# is wrong with the run, if anything.
+limited_run() {
+  local dir="$work/sweep.$1.$2" rc
+  mkdir "$dir" && cp "$work/$1.rxs" "$dir/main.rxs" && printf 'old\n' >"$dir/out.cmd"
+  (cd "$dir" && ulimit -v "$2" && exec "$marloven" main.rxs out.cmd >stdout 2>stderr)
+  rc=$?
+  local wrong=""
+  case "$rc" in
+    0) ;;
+    249) grep -qx 'ERROR: Out of memory'$'\a\a' "$dir/stderr" || wrong="no message"
+         [ "$(cat "$dir/out.cmd")" = old ] || wrong="$wrong; the older output was replaced" ;;
+    127) grep -q 'error while loading shared libraries' "$dir/stderr" || wrong="exit 127" ;;
+    *) wrong="exit $rc" ;;
+  esac
+  [ -z "$(cd "$dir" && find . -name '.*' ! -name .)" ] || wrong="$wrong; a temporary file is left"
+  [ -n "$wrong" ] && wrong="$wrong: $(tr -d '\a' <"$dir/stderr" | head -c 300)"
+  echo "$2 $rc $wrong"
+  rm -rf "$dir"
+}
+
+# Program $1 holds line $2 $3 times. Sweeps the address-space limit in
+# 100 KB steps from where the loader cannot start the tool up to the
+# first limit under which runs end with 0 five times in a row: each run
+# ends with 0 or 249 and its message, never by a signal, and leaves no
+# temporary file and an older output as it was when it fails.
+sweep() {
+  local name=$1 line=$2 count=$3
+  local i
+  for ((i = 0; i < count; ++i)); do printf "$line"; done >"$work/$name.rxs"
+  local kb=6000 started=0 ok_in_a_row=0 results
+  while [ "$ok_in_a_row" -lt 5 ] && [ "$kb" -lt 400000 ]; do
+    # Four runs at a time.
+    results=$(for k in "$kb" $((kb + 100)) $((kb + 200)) $((kb + 300)); do
+      limited_run "$name" "$k" &
+    done; wait)
+    while read -r k rc wrong; do
+      [ "$rc" = 127 ] && [ "$started" = 1 ] && wrong="exit 127 after a run that started"
+      [ "$rc" != 127 ] && started=1
+      [ -n "$wrong" ] && fail "ulimit -v $k, $name program: $wrong"
+      if [ "$rc" = 0 ]; then ok_in_a_row=$((ok_in_a_row + 1)); else ok_in_a_row=0; fi
+    done < <(sort -n <<<"$results")
+    kb=$((kb + 400))
+  done
+  [ "$started" = 1 ] || fail "$name program: no run started"
+  [ "$ok_in_a_row" -ge 5 ] || fail "$name program: no limit up to $kb KB lets it run"
 }
 
 case "$group" in
