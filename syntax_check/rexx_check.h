@@ -26,18 +26,6 @@ enum class RexxInterpreter {
 /// dynamic loader's usual search.
 inline constexpr char kOoRexxLibrary[] = "librexx.so.4";
 
-/// Fault to inject into a check, to test how its failures are handled.
-enum class RexxCheckFault {
-  /// No fault.
-  kNone,
-  /// The process that hosts the interpreter dies on SIGSEGV before the
-  /// interpreter is called.
-  kCrashInterpreter,
-  /// The process that hosts the interpreter waits for ever before the
-  /// interpreter is called.
-  kHangInterpreter,
-};
-
 /// What to check, and how.
 struct RexxCheckRequest {
   RexxInterpreter interpreter = RexxInterpreter::kRegina;
@@ -96,9 +84,8 @@ constexpr long kRexxCrashRc = -1000;
 /// named relative to a current folder whose name is too long to be known
 /// is still checked: the child changes into the program's folder first.
 /// Call it while the process has a single thread (a fork copies only the
-/// calling thread). `fault` makes the child fail on purpose, for tests.
-RexxCheckOutcome CheckRexxProgram(const RexxCheckRequest& request,
-                                  RexxCheckFault fault = RexxCheckFault::kNone);
+/// calling thread).
+RexxCheckOutcome CheckRexxProgram(const RexxCheckRequest& request);
 
 /// The syntax check as a run sees it, behind an interface so that a test
 /// can stand in for the interpreter.
@@ -109,7 +96,7 @@ class SyntaxChecker {
   virtual RexxCheckOutcome Check(const RexxCheckRequest& request) = 0;
 };
 
-/// CheckRexxProgram without a fault.
+/// CheckRexxProgram.
 SyntaxChecker& SystemSyntaxChecker();
 
 }  // namespace marloven

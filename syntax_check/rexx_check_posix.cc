@@ -172,7 +172,7 @@ bool ReadWholeFile(int fd, std::string* text) {
 
 // The child: runs the interpreter and reports through `report_fd`. Never
 // returns.
-[[noreturn]] void RunChild(const RexxCheckRequest& request, RexxCheckFault fault,
+[[noreturn]] void RunChild(const RexxCheckRequest& request,
                            const ProgramName& name, const std::string& helper, pid_t parent,
                            int report_fd) {
   // The child must not outlive the run, however the run ends.
@@ -193,13 +193,6 @@ bool ReadWholeFile(int fd, std::string* text) {
     report.StartError("cannot change into the folder \"" + name.folder +
                       "\": " + std::strerror(errno));
     _exit(kCheckChildReported);
-  }
-  if (fault == RexxCheckFault::kCrashInterpreter) {
-    raise(SIGSEGV);
-    _exit(kCheckChildFailed);
-  }
-  if (fault == RexxCheckFault::kHangInterpreter) {
-    for (;;) pause();
   }
   const int program_fd = request.program_descriptor;
   if (request.interpreter == RexxInterpreter::kRegina) {
@@ -267,7 +260,7 @@ RexxCheckOutcome Failure(RexxCheckOutcome outcome, const std::string& reason) {
 
 }  // namespace
 
-RexxCheckOutcome CheckRexxProgram(const RexxCheckRequest& request, RexxCheckFault fault) {
+RexxCheckOutcome CheckRexxProgram(const RexxCheckRequest& request) {
   const ProgramName name = NameForInterpreter(request);
   const std::string helper =
       request.interpreter == RexxInterpreter::kOoRexx ? OoRexxHelperPath() : "";
@@ -296,7 +289,7 @@ RexxCheckOutcome CheckRexxProgram(const RexxCheckRequest& request, RexxCheckFaul
     // Whatever happens in the child, it never returns into the caller's
     // code: that would go on with a second copy of the caller's run.
     try {
-      RunChild(request, fault, name, helper, parent, fds[1]);
+      RunChild(request, name, helper, parent, fds[1]);
     } catch (const std::bad_alloc&) {
       _exit(kCheckChildOutOfMemory);
     } catch (...) {

@@ -18,15 +18,22 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/rexx_check_support.h"
+#include "tests/support/stand_in_checkers.h"
 
 namespace marloven {
 namespace {
 
-RexxCheckOutcome CheckWithRegina(const std::string& path,
-                                 RexxCheckFault fault = RexxCheckFault::kNone) {
+RexxCheckOutcome CheckWithRegina(const std::string& path) {
   RexxCheckRequest request;
   request.program = path;
-  return CheckRexxProgram(request, fault);
+  return CheckRexxProgram(request);
+}
+
+// The check of `path` by an interpreter whose process crashes.
+RexxCheckOutcome CheckCrashing(const std::string& path) {
+  RexxCheckRequest request;
+  request.program = path;
+  return CheckRexxProgram(CrashingRequest(request));
 }
 
 struct AcceptedCase {
@@ -117,7 +124,7 @@ TEST(CheckRexxProgramTest, CrashOfTheInterpreterIsReported) {
   // A program that would be accepted: the crash must win over it.
   std::string path = dir.Write("valid.cmd", "/* x */\nsay 'a'\n");
   CapturedStandardStreams console(dir.PathOf("console.txt"));
-  RexxCheckOutcome outcome = CheckWithRegina(path, RexxCheckFault::kCrashInterpreter);
+  RexxCheckOutcome outcome = CheckCrashing(path);
   std::string printed = console.Finish();
   EXPECT_FALSE(outcome.accepted);
   EXPECT_EQ(outcome.rc, kRexxCrashRc);
@@ -197,7 +204,7 @@ TEST(CheckRexxProgramTest, CallerStdioBuffersAreLeftAlone) {
   std::fputs("PENDING", stdout);
   RexxCheckOutcome accepted = CheckWithRegina(valid);
   RexxCheckOutcome rejected = CheckWithRegina(invalid);
-  RexxCheckOutcome crashed = CheckWithRegina(valid, RexxCheckFault::kCrashInterpreter);
+  RexxCheckOutcome crashed = CheckCrashing(valid);
   std::string printed = console.Finish();
   EXPECT_TRUE(accepted.accepted);
   EXPECT_FALSE(rejected.accepted);

@@ -70,10 +70,42 @@ print(f"signal {-p.returncode}" if p.returncode < 0 else f"exit {p.returncode}")
 PY
 }
 
+# Starts the tool through perl, which first runs the code $2, on a
+# valid and a rejected program in turn: each run prints, returns and
+# writes what a plainly started one does.
+check_started_with() {
+  local name=$1 code=$2 program dir plain
+  for program in 'say 1\nsay 2\n' 'say 1\nsay "open\n'; do
+    plain=$(mktemp -d "$work/plain.XXXXXX")
+    dir=$(mktemp -d "$work/started.XXXXXX")
+    printf "$program" >"$plain/main.rxs"
+    printf "$program" >"$dir/main.rxs"
+    (cd "$plain" && "$marloven" main.rxs out.cmd >stdout 2>stderr; echo $? >rc)
+    (cd "$dir" && perl -e "$code; exec @ARGV or exit 127" "$marloven" main.rxs out.cmd \
+                     >stdout 2>stderr; echo $? >rc)
+    sed -i "s|$plain|<WORK>|g" "$plain/stderr"
+    sed -i "s|$dir|<WORK>|g" "$dir/stderr"
+    for part in rc stdout stderr out.cmd; do
+      cmp -s "$plain/$part" "$dir/$part" ||
+        fail "$name, $(head -c 12 "$dir/main.rxs" | tr '\n' ' '): $part differs: $(diff "$plain/$part" "$dir/$part" | head -5)"
+    done
+  done
+}
+
 streams() {
   check_streams "stderr closed" '>"$console" 2>&-'
   check_streams "stdout closed" '>&- 2>"$console"'
   check_streams "all three closed" '<&- >&- 2>&-'
+
+  # Inherited signal dispositions and masks change nothing.
+  if command -v perl >/dev/null; then
+    check_started_with "SIGCHLD ignored" '$SIG{CHLD} = "IGNORE"'
+    check_started_with "every signal blocked" \
+      'use POSIX; my $all = POSIX::SigSet->new; $all->fillset; sigprocmask(SIG_BLOCK, $all)'
+    check_started_with "every signal ignored" '$SIG{$_} = "IGNORE" for grep { !/^(KILL|STOP)$/ } keys %SIG'
+  else
+    echo "NOTE: no perl: the runs started with signals ignored or blocked are left out"
+  fi
 
   # The console goes away: nobody reads standard output and error.
   local dir ended
@@ -109,6 +141,11 @@ PY
 )
   [ "$ended" = "exit 245 b'ERROR: Write error on standard output\\x07\\x07\\n\\n'" ] ||
     fail "--trace to an unread pipe: $ended"
+
+  # A standard input that cannot be read (a folder) is a read error.
+  ended=$(cd "$dir" && "$marloven" --trace out.map <"$dir" 2>&1 >/dev/null; echo " exit $?")
+  [ "$ended" = "ERROR: Read error on standard input (Is a directory)"$'\a\a\n\n'" exit 246" ] ||
+    fail "--trace < folder: got \"$ended\""
 
   # An endless report into a reader that stops: --trace ends (timeout's
   # 124 would mean it read on for ever), with lines and without line ends.
