@@ -427,17 +427,30 @@ TEST_F(OutputRunTest, TwoRunsAtOnceEachWriteTheirWholeFile) {
   EXPECT_EQ(HiddenEntries(), std::vector<std::string>{});
 }
 
+// Every signal whose default action ends the process: the asked-for ends,
+// the crashes, the limits and the real-time ones.
+std::vector<int> TerminatingSignals() {
+  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGALRM,   SIGUSR1,
+                              SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGSEGV,  SIGBUS,
+                              SIGFPE,  SIGILL,  SIGABRT, SIGTRAP, SIGSYS,    SIGPWR,
+                              SIGSTKFLT, SIGIO};
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
+  return signals;
+}
+
 TEST_F(OutputRunTest, RunEndedBySignalLeavesNoTemporaryFile) {
+  for (int sig : TerminatingSignals())
   for (bool existed : {false, true}) {
-    SCOPED_TRACE(existed ? "over an older output" : "new output");
+    SCOPED_TRACE(std::string(existed ? "over an older output, " : "new output, ") +
+                 (sigabbrev_np(sig) ? sigabbrev_np(sig) : std::to_string(sig).c_str()));
     WriteFile("m.rxs", "say 1\n");
     if (existed) WriteFile("out.cmd", "old\n");
     EXPECT_EXIT(
         {
           InstallTerminationHandlers();
           FaultyFileSystem files;
-          // The run is killed while it writes its file.
-          files.BeforeFirstWrite([] { kill(getpid(), SIGTERM); });
+          // The run is ended while it writes its file.
+          files.BeforeFirstWrite([sig] { kill(getpid(), sig); });
           AcceptingChecker checker;
           RunSystem system;
           system.files = &files;
@@ -447,7 +460,7 @@ TEST_F(OutputRunTest, RunEndedBySignalLeavesNoTemporaryFile) {
           RunMarloven(run, {"m.rxs", "out.cmd"}, env_);
           _exit(0);
         },
-        testing::KilledBySignal(SIGTERM), "");
+        testing::KilledBySignal(sig), "");
     EXPECT_EQ(HiddenEntries(), std::vector<std::string>{});
     if (existed) {
       EXPECT_EQ(ReadFile("out.cmd"), "old\n");

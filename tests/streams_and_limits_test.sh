@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Runs the built tool with closed standard streams, a console that goes
-# away, a file size limit and, for "memory", an address-space limit. None
+# away, signals ignored or blocked from its start, a file size limit and,
+# for "memory", address-space limits (swept in 100 KB steps). None
 # of them may put console text into the output, end the run without a
 # word, or change what a run writes: each either changes nothing or gives
 # the documented message and exit code, and leaves no temporary file.
