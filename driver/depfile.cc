@@ -137,7 +137,8 @@ int WriteDependencyFile(RunState& run, std::string_view value) {
   const std::string target =
       output.target.empty() ? QuoteForMake(run.output_open_path) : output.target;
   std::string error;
-  if (!WriteFileAtomically(output.file, FormatDependencyRule(target, run.opened_files), &error)) {
+  if (!WriteFileAtomically(output.file, FormatDependencyRule(target, run.opened_files), &error,
+                           *run.system.files)) {
     Report(run.console, run.source.diagnostics, nullptr,
            FormatText("ERROR: Cannot write the dependency file \"%s\" (%s)\a\a\n\n",
                       output.file.c_str(), error.c_str()));

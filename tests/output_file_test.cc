@@ -67,6 +67,7 @@ struct OutputCase {
   int creation_error = 0;  // a temporary file cannot be made
   int write_error = 0;     // writes to it fail
   std::function<void()> while_writing = nullptr;
+  int sync_error = 0;  // flushing it to the disk fails
 };
 
 void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
@@ -335,6 +336,15 @@ const OutputCase kOutputCases[] = {
     {"WriteErrorKeepsWhatWasWritten", [] { WriteFile("m.rxs", "say 1\n"); },
      {"m.rxs", "out.cmd"}, "", kExitWriteError, "ERROR: Write error on file \"OUT.CMD\"\a\a\n\n",
      {{"out.cmd", ""}}, {}, [] {}, false, 0, ENOSPC},
+    // A file that cannot be flushed to the disk is not moved into place.
+    {"FailedFlushToTheDiskLeavesAnOlderFile",
+     [] {
+       WriteFile("m.rxs", "say 1\n");
+       WriteFile("out.cmd", "old\n");
+     },
+     {"m.rxs", "out.cmd"}, "", kExitCannotOpen,
+     "ERROR: Cannot move the output into place as \"OUT.CMD\" (Input/output error)\a\a\n\n",
+     {{"out.cmd", "old\n"}}, {}, [] {}, false, 0, 0, nullptr, EIO},
 };
 
 class OutputFileTest : public testing::TestWithParam<OutputCase> {
@@ -362,6 +372,7 @@ TEST_P(OutputFileTest, EndsAsDocumented) {
   if (c.creation_error != 0) files.FailCreation(c.creation_error);
   if (c.write_error != 0) files.FailWritesToNewFiles(c.write_error);
   if (c.while_writing) files.BeforeFirstWrite(c.while_writing);
+  if (c.sync_error != 0) files.FailSync(c.sync_error);
   AcceptingChecker checker;
   RunSystem system;
   system.files = &files;
@@ -436,6 +447,64 @@ std::vector<int> TerminatingSignals() {
                               SIGSTKFLT, SIGIO};
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
   return signals;
+}
+
+// The output, the dependency file and the line map are each written to a
+// new file beside the one they replace, named alike, closed on exec,
+// flushed to the disk and given the replaced file's permissions; when the
+// flush fails, the older file stays.
+TEST_F(OutputRunTest, EveryReplacedFileFollowsOnePolicy) {
+  for (bool flush_fails : {false, true}) {
+    SCOPED_TRACE(flush_fails ? "flush fails" : "flush works");
+    WriteFile("m.rxs", "say 1\n");
+    for (const char* name : {"out.cmd", "out.d", "out.map"}) {
+      WriteFile(name, "old\n");
+      fs::permissions(name, static_cast<fs::perms>(0640));
+    }
+    std::vector<std::string> made;
+    FaultyFileSystem files;
+    files.OnCreate([&made](const std::string& path, int fd) {
+      made.push_back(fs::path(path).filename().string());
+      EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC) << path;
+    });
+    if (flush_fails) files.FailSync(EIO);
+    AcceptingChecker checker;
+    RunSystem system;
+    system.files = &files;
+    system.checker = &checker;
+    StringConsole console;
+    RunState run(console, system);
+    env_.dependencies_output = "out.d";
+    env_.line_map = "out.map";
+    const int code = RunMarloven(run, {"m.rxs", "out.cmd"}, env_);
+    ASSERT_EQ(made.size(), flush_fails ? 2u : 3u);
+    const char* const stems[] = {".out.cmd.", ".out.map.", ".out.d."};
+    for (size_t i = 0; i < made.size(); ++i) {
+      EXPECT_TRUE(made[i].starts_with(stems[i])) << made[i];
+      const std::string suffix = made[i].substr(std::string(stems[i]).size());
+      EXPECT_EQ(suffix.size(), 8u) << made[i];
+      EXPECT_EQ(suffix.find_first_not_of(
+                    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"),
+                std::string::npos)
+          << made[i];
+    }
+    EXPECT_EQ(HiddenEntries(), std::vector<std::string>{});
+    if (flush_fails) {
+      EXPECT_EQ(code, kExitCannotOpen);
+      EXPECT_EQ(console.err(),
+                "ERROR: Cannot write the line map \"out.map\" (Input/output error)\a\a\n\n"
+                "ERROR: The output file \"OUT.CMD\" is left as it was\a\a\n\n");
+      for (const char* name : {"out.cmd", "out.d", "out.map"}) EXPECT_EQ(ReadFile(name), "old\n");
+    } else {
+      EXPECT_EQ(code, kExitOk) << console.err();
+      EXPECT_EQ(files.syncs(), 3);
+      EXPECT_EQ(ReadFile("out.d"), "out.cmd: m.rxs\n");
+      for (const char* name : {"out.cmd", "out.d", "out.map"}) {
+        EXPECT_NE(ReadFile(name), "old\n") << name;
+        EXPECT_EQ(static_cast<int>(fs::status(name).permissions()), 0640) << name;
+      }
+    }
+  }
 }
 
 TEST_F(OutputRunTest, RunEndedBySignalLeavesNoTemporaryFile) {
