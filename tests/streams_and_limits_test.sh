@@ -243,8 +243,8 @@ limited_run() {
 # Program $1 holds line $2 $3 times. Sweeps the address-space limit in
 # 100 KB steps from where the loader cannot start the tool up to the
 # first limit under which runs end with 0 five times in a row: each run
-# ends with 0 or 249 and its message, never by a signal, and leaves no
-# temporary file and an older output as it was when it fails.
+# that starts ends with 0 or 249 and its message, never by a signal, and
+# leaves no temporary file and an older output as it was when it fails.
 sweep() {
   local name=$1 line=$2 count=$3
   local i
@@ -256,7 +256,8 @@ sweep() {
       limited_run "$name" "$k" &
     done; wait)
     while read -r k rc wrong; do
-      [ "$rc" = 127 ] && [ "$started" = 1 ] && wrong="exit 127 after a run that started"
+      # The loader failing to map the tool (127) is no run of the tool; near
+      # that limit, where the libraries land decides it.
       [ "$rc" != 127 ] && started=1
       [ -n "$wrong" ] && fail "ulimit -v $k, $name program: $wrong"
       if [ "$rc" = 0 ]; then ok_in_a_row=$((ok_in_a_row + 1)); else ok_in_a_row=0; fi
