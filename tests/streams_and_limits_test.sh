@@ -98,6 +98,18 @@ streams() {
   check_streams "stdout closed" '>&- 2>"$console"'
   check_streams "all three closed" '<&- >&- 2>&-'
 
+  # An output that is the file behind standard input is refused before
+  # anything is written (the cases of tests/e2e/output-is-standard-* do
+  # the same for the other streams; their standard input is the case's).
+  local in_dir ended_in
+  in_dir=$(fresh)
+  printf 'typed\n' >"$in_dir/typed.txt"
+  ended_in=$(cd "$in_dir" && "$marloven" main.rxs /dev/stdin <typed.txt 2>&1 >/dev/null; echo " exit $?")
+  [ "$ended_in" = "ERROR: The output file \"/DEV/STDIN\" is the run's standard input"$'\a\a\n\n'" exit 254" ] ||
+    fail "output /dev/stdin: got \"$ended_in\""
+  [ "$(cat "$in_dir/typed.txt")" = typed ] || fail "output /dev/stdin: standard input's file changed"
+  [ "$(others "$in_dir")" = "typed.txt " ] || fail "output /dev/stdin: files left: $(others "$in_dir")"
+
   # Inherited signal dispositions and masks change nothing.
   if command -v perl >/dev/null; then
     check_started_with "SIGCHLD ignored" '$SIG{CHLD} = "IGNORE"'
