@@ -4,17 +4,15 @@
 #ifndef MARLOVEN_SYNTAX_CHECK_REXX_CHECK_CHILD_H_
 #define MARLOVEN_SYNTAX_CHECK_REXX_CHECK_CHILD_H_
 
-#include <string>
-
 #include "syntax_check/rexx_check_report.h"
 
 namespace marloven {
 
 /// Has the linked-in Regina tokenise `program` and reports the outcome
-/// through `report`; with `text`, that is the program's text, which Regina
-/// takes from memory, naming it `program`. Ends the process; never returns.
-[[noreturn]] void RunReginaCheck(const char* program, const std::string* text,
-                                 CheckReportWriter& report);
+/// through `report`; with `program_fd` not -1, Regina reads the program's
+/// text from that descriptor, naming it `program`. Ends the process; never
+/// returns.
+[[noreturn]] void RunReginaCheck(const char* program, int program_fd, CheckReportWriter& report);
 
 }  // namespace marloven
 

@@ -155,21 +155,6 @@ void WatchForOutOfMemoryCrash() {
   for (int sig : {SIGSEGV, SIGBUS, SIGABRT}) sigaction(sig, &handler, nullptr);
 }
 
-// Reads all of the file open on `fd`, from its start. Returns false with
-// errno set when a read fails.
-bool ReadWholeFile(int fd, std::string* text) {
-  char buffer[65536];
-  off_t offset = 0;
-  for (;;) {
-    ssize_t n = pread(fd, buffer, sizeof buffer, offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    text->append(buffer, static_cast<size_t>(n));
-    offset += n;
-  }
-}
-
 // The child: runs the interpreter and reports through `report_fd`. Never
 // returns.
 [[noreturn]] void RunChild(const RexxCheckRequest& request,
@@ -196,13 +181,7 @@ bool ReadWholeFile(int fd, std::string* text) {
   }
   const int program_fd = request.program_descriptor;
   if (request.interpreter == RexxInterpreter::kRegina) {
-    if (program_fd < 0) RunReginaCheck(name.name.c_str(), nullptr, report);
-    std::string text;
-    if (!ReadWholeFile(program_fd, &text)) {
-      report.StartError(std::string("cannot read the program: ") + std::strerror(errno));
-      _exit(kCheckChildReported);
-    }
-    RunReginaCheck(name.name.c_str(), &text, report);
+    RunReginaCheck(name.name.c_str(), program_fd, report);
   }
   int moved_fd = -1;
   if (program_fd >= 0) {

@@ -10,23 +10,48 @@
 // spot. Halting the program from there (RexxSetHalt) would also stop it
 // before its first clause, but leaves the decision to the interpreter;
 // ending the process leaves no clause any way to run.
+//
+// Regina reads the program by its name, and names it so in its messages.
+// Given a descriptor of the program's text, the child has that name lead
+// to the descriptor instead: the stand-ins below for the C library's calls
+// through which Regina finds and opens a program are what its calls bind
+// to (the tool exports them), and turn the program's own name, in the
+// child only, into the kernel's link to the descriptor. Every other name,
+// and every call outside the child, goes on as it is.
 #define INCL_RXSYSEXIT
 #include <rexxsaa.h>
 
-#include <sys/mman.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
-#include <cstdio>
-
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <string_view>
 
 #include "syntax_check/rexx_check_child.h"
 
 namespace marloven {
 namespace {
+
+// In the child, while the program's text comes from a descriptor: its name
+// as Regina is given it, and the kernel's link to the descriptor.
+const char* g_program = nullptr;
+char g_program_link[32];
+
+// The name a file call is to reach.
+const char* Redirected(const char* path) {
+  return g_program != nullptr && path != nullptr && std::strcmp(path, g_program) == 0
+             ? g_program_link
+             : path;
+}
+
+// The C library's own definition of `name`, which the stand-ins hide.
+template <typename Function>
+Function* Next(const char* name) {
+  return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
+}
 
 constexpr char kExitName[] = "MARLOVEN_TOKENISE";
 
@@ -65,44 +90,14 @@ extern "C" LONG APIENTRY MarlovenTokeniseExit(LONG function, LONG subfunction, P
   return RXEXIT_NOT_HANDLED;
 }
 
-// Whether `text` holds no clause but null ones: only blanks, line ends,
-// semicolons and comments, each comment closed. Regina accepts such a
-// program from a file, but crashes on it in store.
-bool HoldsNoClause(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const char ch = text[i];
-    if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == '\v' || ch == '\f' ||
-        ch == ';') {
-      ++i;
-    } else if (text.compare(i, 2, "--") == 0) {
-      const size_t end = text.find('\n', i);
-      i = end == std::string_view::npos ? text.size() : end;
-    } else if (text.compare(i, 2, "/*") == 0) {
-      size_t depth = 0;
-      do {
-        if (text.compare(i, 2, "/*") == 0) {
-          ++depth;
-          i += 2;
-        } else if (text.compare(i, 2, "*/") == 0) {
-          --depth;
-          i += 2;
-        } else {
-          ++i;
-        }
-        if (depth > 0 && i >= text.size()) return false;
-      } while (depth > 0);
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
-void RunReginaCheck(const char* program, const std::string* text, CheckReportWriter& report) {
+void RunReginaCheck(const char* program, int program_fd, CheckReportWriter& report) {
   g_report = &report;
+  if (program_fd >= 0) {
+    std::snprintf(g_program_link, sizeof g_program_link, "/proc/self/fd/%d", program_fd);
+    g_program = program;
+  }
   if (RexxRegisterExitExe(kExitName, MarlovenTokeniseExit, nullptr) != RXEXIT_OK) {
     _exit(kCheckChildFailed);
   }
@@ -122,46 +117,38 @@ void RunReginaCheck(const char* program, const std::string* text, CheckReportWri
   MAKERXSTRING(result, result_buffer, sizeof result_buffer);
   SHORT return_code = 0;
 
-  if (text == nullptr) {
-    APIRET started =
-        RexxStart(1, &argument, program, nullptr, "CMD", RXCOMMAND, exits, &return_code, &result);
-    // Only reached when the RXINI exit was not: the program was rejected.
-    // APIRET is unsigned; Regina's error results are negative numbers in it.
-    report.Result(static_cast<int64_t>(static_cast<LONG>(started)));
-    _exit(kCheckChildReported);
-  }
-  // In store, the first string is the program's text and the second, its
-  // tokenised image, empty: Regina tokenises the text and, told "//T" so,
-  // returns without running a clause (the RXINI exit stays as a guard).
-  // Its error text then goes to its standard error, not to the exits: a
-  // file in memory collects it.
-  if (HoldsNoClause(*text)) {
-    report.Accepted();
-    _exit(kCheckChildReported);
-  }
-  RXSTRING instore[2];
-  MAKERXSTRING(instore[0], const_cast<char*>(text->data()), text->size());
-  MAKERXSTRING(instore[1], nullptr, 0);
-  const int messages_fd = memfd_create("marloven-check-messages", MFD_CLOEXEC);
-  if (messages_fd >= 0 && dup2(messages_fd, 2) < 0) _exit(kCheckChildFailed);
-  APIRET started =
-      RexxStart(1, &argument, program, instore, "CMD", RXCOMMAND, exits, &return_code, &result);
-  std::fflush(stderr);
-  if (messages_fd >= 0) {
-    std::string messages;
-    char buffer[4096];
-    off_t offset = 0;
-    for (ssize_t n; (n = pread(messages_fd, buffer, sizeof buffer, offset)) > 0; offset += n) {
-      messages.append(buffer, static_cast<size_t>(n));
-    }
-    if (!messages.empty()) report.Message(messages);
-  }
-  if (started == 0) {
-    report.Accepted();
-  } else {
-    report.Result(static_cast<int64_t>(static_cast<LONG>(started)));
-  }
+  APIRET started = RexxStart(1, &argument, program, nullptr, "CMD", RXCOMMAND, exits,
+                             &return_code, &result);
+  // Only reached when the RXINI exit was not: the program was rejected.
+  // APIRET is unsigned; Regina's error results are negative numbers in it.
+  report.Result(static_cast<int64_t>(static_cast<LONG>(started)));
   _exit(kCheckChildReported);
 }
 
 }  // namespace marloven
+
+extern "C" {
+
+FILE* fopen(const char* path, const char* mode) {
+  static auto* real = marloven::Next<FILE*(const char*, const char*)>("fopen");
+  return real(marloven::Redirected(path), mode);
+}
+
+int access(const char* path, int mode) {
+  static auto* real = marloven::Next<int(const char*, int)>("access");
+  return real(marloven::Redirected(path), mode);
+}
+
+// The program's name stays as it is: it names the program in the messages.
+char* realpath(const char* path, char* resolved) {
+  if (marloven::Redirected(path) != path) {
+    const size_t size = std::strlen(path) + 1;
+    if (resolved == nullptr) resolved = static_cast<char*>(std::malloc(size));
+    if (resolved != nullptr) std::memcpy(resolved, path, size);
+    return resolved;
+  }
+  static auto* real = marloven::Next<char*(const char*, char*)>("realpath");
+  return real(path, resolved);
+}
+
+}  // extern "C"
