@@ -133,7 +133,8 @@ int PlaceOutput(RunState& run, int code) {
   if (out.temporary_path().empty()) return code;
   if (int refused = RefuseSourceAtOutput(run)) return refused;
   if (code != 0 && code != kExitCheckFailed && StatFile(run.source.output.target).exists) {
-    // A failed run's part of an output does not replace a finished one.
+    // What a failed run wrote, a part of an output perhaps, never replaces
+    // the file that stands at the name.
     out.RemoveTemporary();
     Report(run.console, run.source.diagnostics, nullptr,
            FormatText("ERROR: The output file \"%s\" is left as it was\a\a\n\n",

@@ -117,7 +117,8 @@ int RunMarloven(RunState& run, const std::vector<std::string>& args, const RunEn
     return RunSteps(run, args, env, terminal);
   } catch (const std::bad_alloc&) {
     // Everything the run held is released by now (open sources closed),
-    // so the message needs no memory. The output keeps what was written.
+    // so the message needs no memory. Where no file stood at the output's
+    // name, the output keeps what was written.
     Report(run.console, run.source.diagnostics, nullptr, "ERROR: Out of memory\a\a\n\n");
     run.output.Close();
     try {
