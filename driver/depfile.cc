@@ -34,9 +34,12 @@ void AppendWord(std::string* rule, size_t* column, std::string_view name) {
 }  // namespace
 
 bool IsRunFile(const RunState& run, const std::string& path) {
+  // Before it is moved into place, the output is the name it goes to.
+  const std::string& target = run.source.output.target;
+  if (!target.empty() && NamesTheSameEntry(path, target)) return true;
   FileId id;
   if (StatPath(path, &id) == PathKind::kMissing) return false;
-  if (id.SameFileAs(run.output_id)) return true;
+  if (id.SameFileAs(run.output_id) || id.SameFileAs(run.source.output.written)) return true;
   for (const std::string& source : run.opened_files) {
     FileId source_id;
     if (StatPath(source, &source_id) != PathKind::kMissing && id.SameFileAs(source_id)) {
@@ -134,7 +137,8 @@ int WriteDependencyFile(RunState& run, std::string_view value) {
   const std::string target =
       output.target.empty() ? QuoteForMake(run.output_open_path) : output.target;
   std::string error;
-  if (!WriteFileAtomically(output.file, FormatDependencyRule(target, run.opened_files), &error)) {
+  if (!WriteFileAtomically(output.file, FormatDependencyRule(target, run.opened_files), &error,
+                           *run.system.files)) {
     Report(run.console, run.source.diagnostics, nullptr,
            FormatText("ERROR: Cannot write the dependency file \"%s\" (%s)\a\a\n\n",
                       output.file.c_str(), error.c_str()));

@@ -117,9 +117,16 @@ TEST_F(DepfileWriteTest, ReplacesAnOlderFileWholeAndLeavesNoTemporaryFile) {
   // A new file took the name; the old one is still whole under its link.
   EXPECT_EQ(ReadFile("link.d"), std::string(500, '#') + "\n");
   EXPECT_EQ(Names("."), (std::vector<std::string>{"link.d", "out.d"}));
-  // It gets the permissions of any newly created file, not those of a
-  // private temporary file.
+  // It gets the permissions of the file it replaces, and where none stood,
+  // those of any newly created file, never those of a private temporary
+  // file.
   WriteFile("plain", "");
+  EXPECT_EQ(fs::status("out.d").permissions(), fs::status("plain").permissions());
+  fs::permissions("out.d", static_cast<fs::perms>(0604));
+  ASSERT_TRUE(WriteFileAtomically("out.d", "newer: rule\n", &error)) << error;
+  EXPECT_EQ(static_cast<int>(fs::status("out.d").permissions()), 0604);
+  fs::remove("out.d");
+  ASSERT_TRUE(WriteFileAtomically("out.d", "new: rule\n", &error)) << error;
   EXPECT_EQ(fs::status("out.d").permissions(), fs::status("plain").permissions());
 }
 

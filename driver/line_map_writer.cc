@@ -58,7 +58,8 @@ int WriteLineMap(RunState& run, const std::string& path, const std::string& depe
   // --trace shows an error at one where the build showed it.
   table.ranges = run.source.line_map.Ranges(true);
   std::string error;
-  if (!WriteFileAtomically(path, FormatLineMapFile(table, run.output_open_path), &error)) {
+  if (!WriteFileAtomically(path, FormatLineMapFile(table, run.output_open_path), &error,
+                           *run.system.files)) {
     Report(run.console, diagnostics, nullptr,
            FormatText("ERROR: Cannot write the line map \"%s\" (%s)\a\a\n\n", path.c_str(),
                       error.c_str()));

@@ -63,6 +63,16 @@ int OpenOutput(RunState& run) {
                       shown.c_str()));
     return kExitCannotOpen;
   }
+  // Writing over the file behind a standard stream (a log that the run's
+  // output is appended to, say) would lose it.
+  static const char* const kStreamNames[] = {"input", "output", "error"};
+  for (int fd = 0; fd <= 2 && reached.exists; ++fd) {
+    if (!reached.id.SameFileAs(IdOfDescriptor(fd))) continue;
+    Report(run.console, diagnostics, nullptr,
+           FormatText("ERROR: The output file \"%s\" is the run's standard %s\a\a\n\n",
+                      shown.c_str(), kStreamNames[fd]));
+    return kExitCannotOpen;
+  }
   std::string target;
   int link_error = 0;
   FileStatus status;
@@ -114,21 +124,35 @@ int OpenOutput(RunState& run) {
   return 0;
 }
 
+int RefuseSourceAtOutput(RunState& run) {
+  OutputFile& out = run.output;
+  if (out.temporary_path().empty()) return 0;
+  const OutputPlace& place = run.source.output;
+  const SourceRecord* source = place.named_as_source ? nullptr : SourceAtOutput(run);
+  if (!place.named_as_source && source == nullptr) return 0;
+  out.RemoveTemporary();
+  // An include that named the output was reported as it was refused.
+  if (source != nullptr) {
+    Report(run.console, run.source.diagnostics, nullptr,
+           FormatText("ERROR: The output file \"%s\" is now the source file \"%s\"; it is "
+                      "left as it was\a\a\n\n",
+                      run.source.texts.OutputPath.c_str(), source->shown_path.c_str()));
+  }
+  return kExitCannotOpen;
+}
+
 int PlaceOutput(RunState& run, int code) {
   OutputFile& out = run.output;
   if (out.temporary_path().empty()) return code;
-  const OutputPlace& place = run.source.output;
-  const SourceRecord* source = place.named_as_source ? nullptr : SourceAtOutput(run);
-  if (place.named_as_source || source != nullptr) {
+  if (int refused = RefuseSourceAtOutput(run)) return refused;
+  if (code != 0 && code != kExitCheckFailed && StatFile(run.source.output.target).exists) {
+    // What a failed run wrote, a part of an output perhaps, never replaces
+    // the file that stands at the name.
     out.RemoveTemporary();
-    // An include that named the output was reported as it was refused.
-    if (source != nullptr) {
-      Report(run.console, run.source.diagnostics, nullptr,
-             FormatText("ERROR: The output file \"%s\" is now the source file \"%s\"; it is "
-                        "left as it was\a\a\n\n",
-                        run.source.texts.OutputPath.c_str(), source->shown_path.c_str()));
-    }
-    return kExitCannotOpen;
+    Report(run.console, run.source.diagnostics, nullptr,
+           FormatText("ERROR: The output file \"%s\" is left as it was\a\a\n\n",
+                      run.source.texts.OutputPath.c_str()));
+    return code;
   }
   const FileId written = out.id();
   std::string error;

@@ -27,11 +27,18 @@ int CheckHeaderNames(RunState& run);
 /// reading it back for the check would wait or see other text.
 int OpenOutput(RunState& run);
 
-/// Ends the output of a run that stopped with `code` (0: a run that goes on
-/// to its check): moves the written file into place, so that the output
-/// keeps every line written, unless the file at the output's name is one
-/// of the run's sources, which is never replaced. Returns `code`, or the
-/// exit code of a failure after its message.
+/// Refuses to place the output when the file at its name is one of the
+/// run's sources, which is never replaced: removes the written file.
+/// Returns 0, or the exit code after its message.
+int RefuseSourceAtOutput(RunState& run);
+
+/// Ends the output of a run that stopped with `code`, once its last step is
+/// done: moves the written file into place, so that the output keeps every
+/// line written, unless the file at the output's name is one of the run's
+/// sources (see RefuseSourceAtOutput), or the run failed (a code other
+/// than 0 and the check's rejection) where a file stands at the output's
+/// name: that file is left as it was, and the written one removed.
+/// Returns `code`, or the exit code of a failure after its message.
 int PlaceOutput(RunState& run, int code);
 
 /// Closes the output after a run; returns 0 or the write-error exit code.

@@ -116,18 +116,20 @@ int RunSteps(RunState& run, const std::vector<std::string>& args, const RunEnvir
   }
   PrintRunSummary(console, source.define_list, source.TotalLinesRead);
   if (int code = CloseOutput(run)) return PlaceOutput(run, code);
-  // In place before the check, so that the interpreter reads and names the
-  // output's own name.
-  if (int code = PlaceOutput(run, 0)) return code;
-  // The map is written for a rejected program too: its lines are all there.
+  if (int code = RefuseSourceAtOutput(run)) return code;
+  // The check reads the written file itself, under the output's name; the
+  // file goes into place once the run's last step is done, so that a run
+  // that fails on the way replaces no file.
   const int check = RunSyntaxCheck(run);
+  if (check != 0 && check != kExitCheckFailed) return PlaceOutput(run, check);
+  // The map is written for a rejected program too: its lines are all there.
   const int map = WriteLineMap(run, env.line_map,
                                env.dependencies_output.empty()
                                    ? std::string()
                                    : ParseDependencyOutput(env.dependencies_output).file);
-  if (check != 0) return check;
-  if (map != 0) return map;
-  return WriteDependencyFile(run, env.dependencies_output);
+  if (check != 0) return PlaceOutput(run, check);
+  if (map != 0) return PlaceOutput(run, map);
+  return PlaceOutput(run, WriteDependencyFile(run, env.dependencies_output));
 }
 
 }  // namespace
@@ -143,10 +145,17 @@ int RunMarloven(RunState& run, const std::vector<std::string>& args, const RunEn
     return RunSteps(run, args, env, terminal);
   } catch (const std::bad_alloc&) {
     // Everything the run held is released by now (open sources closed),
-    // so the message needs no memory. The output keeps what was written.
+    // so the message needs no memory. Where no file stood at the output's
+    // name, the output keeps what was written.
     Report(run.console, run.source.diagnostics, nullptr, "ERROR: Out of memory\a\a\n\n");
     run.output.Close();
-    return PlaceOutput(run, kExitNoMemory);
+    try {
+      return PlaceOutput(run, kExitNoMemory);
+    } catch (const std::bad_alloc&) {
+      // Not even the placing's message fits: the written part goes.
+      run.output.RemoveTemporary();
+      return kExitNoMemory;
+    }
   }
 }
 

@@ -44,6 +44,8 @@ TEST_F(RunTest, EveryFailedMemoryRequestStopsTheRunCleanly) {
   WriteFile("main.rxs", "say 1\n#define A aa\n#define BB b\nsay A BB\n");
   // Two definitions make six requests; a run where none fails makes no more.
   for (long request = 1; request <= 7; ++request) {
+    // Where no file stood, the stop leaves its part.
+    std::filesystem::remove("out.cmd");
     StringConsole console;
     FailingAllocator allocator(request);
     RunSystem system;
@@ -114,6 +116,7 @@ TEST_F(RunTest, InterpreterCrashIsAFailedCheck) {
 TEST_F(RunTest, InterpreterOutOfMemoryIsOutOfMemoryAtNoSourceLine) {
   WriteFile("main.rxs", "say 1\nsay 2\n");
   for (const char* form : {"", "gnu"}) {
+    std::filesystem::remove("out.cmd");
     StringConsole console;
     RefusingChecker checker(-5, "Error 5 running \"/x/out.cmd\", line 9: System resources exhausted\n", 9);
     RunSystem system;
@@ -296,6 +299,8 @@ TEST_F(RunTest, EditorLinesOfDirectiveErrorsSayWhatIsWrongAndTheClassicMessageSt
     std::string classic;
     for (const char* form : {"", "gnu"}) {
       env_.diagnostics = form;
+      // No older output, which a failed run would say it left alone.
+      std::filesystem::remove("out.cmd");
       StringConsole console;
       RunState run(console);
       EXPECT_NE(Run(run, {"main.rxs", "out.cmd"}), 0) << c.line;

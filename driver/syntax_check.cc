@@ -33,6 +33,19 @@ bool NamesASharedLibrary(std::string_view path) {
 // exhausted".
 constexpr long kRexxResourcesExhaustedRc = -5;
 
+// Regina's result for REXX error 3, "Failure during initialization", which
+// it also gives when its tokeniser's memory runs out ("Error 3.1: ... out
+// of dynamic memory in ...").
+constexpr long kRexxInitialisationFailedRc = -3;
+
+// Whether the interpreter's result says it ran out of memory, in any of
+// the forms it says so.
+bool IsOutOfMemory(const RexxCheckOutcome& outcome) {
+  if (outcome.rc == kRexxResourcesExhaustedRc) return true;
+  return outcome.rc == kRexxInitialisationFailedRc &&
+         outcome.messages.find("out of dynamic memory") != std::string::npos;
+}
+
 const char* InterpreterName(RexxInterpreter interpreter) {
   return interpreter == RexxInterpreter::kOoRexx ? "ooRexx" : "Regina";
 }
@@ -109,6 +122,7 @@ bool ParseCheckTimeout(std::string_view value, int* seconds) {
 int RunSyntaxCheck(RunState& run) {
   RexxCheckRequest request = run.check;
   request.program = run.output_open_path;
+  request.program_descriptor = run.output.content_descriptor();
   const RexxCheckOutcome outcome = run.system.checker->Check(request);
   if (outcome.accepted) return kExitOk;
 
@@ -140,7 +154,7 @@ int RunSyntaxCheck(RunState& run) {
   console.Err(error_line);
   // The interpreter ran out of memory while reading the program: the line
   // it names is where that happened, not a fault of that line.
-  if (outcome.rc == kRexxResourcesExhaustedRc) {
+  if (IsOutOfMemory(outcome)) {
     if (!outcome.messages.empty()) {
       console.Err(outcome.messages);
       if (outcome.messages.back() != '\n') console.Err("\n");

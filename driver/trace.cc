@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/exit_codes.h"
 #include "platform/input_file.h"
+#include "platform/system_text.h"
 #include "source/diagnostics.h"
 #include "source/line_map_file.h"
 #include "text/decimal_number.h"
@@ -149,6 +150,12 @@ int RunTrace(Console& console, const Diagnostics& diagnostics, const std::string
     line.clear();
   }
   console.Flush();
+  if (const int read_error = console.InError()) {
+    Report(console, diagnostics, nullptr,
+           FormatText("ERROR: Read error on standard input (%s)\a\a\n\n",
+                      ErrorText(read_error).c_str()));
+    return kExitReadError;
+  }
   // The copy is this mode's product: losing it is an error, not a success.
   if (console.OutFailed()) {
     Report(console, diagnostics, nullptr, "ERROR: Write error on standard output\a\a\n\n");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "platform/console.h"
 #include "platform/exit_codes.h"
 #include "source/diagnostics.h"
@@ -110,6 +112,26 @@ TEST(TraceTest, FailsWhenStandardOutputCannotBeWritten) {
     EXPECT_EQ(RunTrace(console, Diagnostics(), "out.map"), kExitWriteError);
     EXPECT_EQ(console.err(), "ERROR: Write error on standard output\a\a\n\n");
     EXPECT_NE(console.ReadChar(), -1) << "the whole report of " << input.size() << " bytes was read";
+  }
+}
+
+TEST(TraceTest, FailsWhenStandardInputCannotBeRead) {
+  ScratchDir dir("marloven_trace");
+  WriteFile("out.map", kMap);
+  const std::string error = "Error 41 running \"/x/out.cmd\", line 14: Bad arithmetic conversion\n";
+  // What came before the failed read is copied on; then the run fails.
+  for (const std::string& input : {std::string(), error}) {
+    for (bool editor_form : {false, true}) {
+      StringConsole console(input);
+      console.FailIn(EISDIR);
+      Diagnostics diagnostics;
+      diagnostics.editor_form = editor_form;
+      EXPECT_EQ(RunTrace(console, diagnostics, "out.map"), kExitReadError);
+      std::string expected = "ERROR: Read error on standard input (Is a directory)\a\a\n\n";
+      if (editor_form) expected += "marloven: error: Read error on standard input (Is a directory)\n";
+      EXPECT_EQ(console.err(), expected);
+      EXPECT_EQ(console.out().substr(0, input.size()), input);
+    }
   }
 }
 

@@ -203,8 +203,10 @@ bool IsConditionalName(const std::string& name) {
 SourceModel ModelSource(std::string_view text, const RunOptions& options, bool main_file) {
   SourceModel model(1);
   for (std::string line : SplitSourceLines(text)) {
+    // A line that holds a zero byte stops the run: no line from it on is
+    // written.
+    if (line.find('\0') != std::string::npos) break;
     ModelLine& fate = model.emplace_back();
-    line = line.substr(0, line.find('\0'));
     line = marloven_fuzz::ReferenceCut(line, ";;");
     if (main_file && model.size() == 2 && line.starts_with("#!")) continue;
     size_t first = SkipWhiteSpace(line);
@@ -417,7 +419,9 @@ class RunModel {
     bool reading = true;
     for (size_t index = 0; index < lines.size(); ++index) {
       const long number = static_cast<long>(index + 1);
-      std::string line = lines[index].substr(0, lines[index].find('\0'));
+      // A line that holds a zero byte stops the run at that line.
+      if (lines[index].find('\0') != std::string::npos) return kExitReadError;
+      std::string line = lines[index];
       line = marloven_fuzz::ReferenceCut(line, ";;");
       // Only the main file at the top is ever played as the first in the chain.
       if (number == 1 && chain_.size() == 1 && line.starts_with("#!")) continue;

@@ -6,26 +6,40 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <utility>
 
 #include "platform/atomic_file.h"
 #include "platform/file_status.h"
+#include "platform/system_text.h"
 #include "platform/termination.h"
 
 namespace marloven {
 namespace {
 
-// The permissions open() would give a new file: 0666 less the umask. The
-// umask can only be read by setting it, so it is set back at once.
-mode_t NewFileMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+// A name for a new file in `folder` next to `base`: hidden, and unlikely
+// to be taken; `attempt` makes each try differ.
+std::string TemporaryName(const std::string& folder, const std::string& base, unsigned attempt) {
+  static unsigned counter = 0;
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  unsigned long long mix = static_cast<unsigned long long>(now.tv_nsec) ^
+                           (static_cast<unsigned long long>(getpid()) << 20) ^
+                           (static_cast<unsigned long long>(++counter) << 40) ^
+                           (static_cast<unsigned long long>(attempt) * 0x9E3779B97F4A7C15ULL);
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string suffix;
+  for (int i = 0; i < 8; ++i) {
+    suffix += kLetters[mix % 62];
+    mix = mix / 62 ^ (mix << 7);
+  }
+  return folder + "." + TemporaryFileStem(base) + "." + suffix;
 }
 
 // Writes all of `content` to `fd`, going on after short writes and signals.
-bool WriteAll(int fd, std::string_view content) {
+bool WriteAll(FileSystem& files, int fd, std::string_view content) {
   while (!content.empty()) {
-    ssize_t written = write(fd, content.data(), content.size());
+    long written = files.Write(fd, content.data(), content.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -60,7 +74,7 @@ int OpenForWritingThrough(const std::string& path, std::string* error) {
 }
 
 bool WriteThrough(int fd, std::string_view content, std::string* error) {
-  bool ok = WriteAll(fd, content);
+  bool ok = WriteAll(SystemFileSystem(), fd, content);
   int saved_errno = errno;
   if (close(fd) != 0 && ok) {
     ok = false;
@@ -72,8 +86,93 @@ bool WriteThrough(int fd, std::string_view content, std::string* error) {
 
 }  // namespace
 
+bool ReplacingFile::Create(const std::string& target, const FileStatus& replaced,
+                           std::string* error) {
+  Remove();
+  // Everything that needs memory comes before the file is made, so that
+  // a failed request cannot leave it behind.
+  std::string folder, base;
+  SplitPath(target, &folder, &base);
+  target_ = target;
+  int fd = -1;
+  std::string name;
+  for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    name = TemporaryName(folder, base, attempt);
+    fd = files_.Open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    *error = ErrorText(errno);
+    return false;
+  }
+  fd_ = fd;
+  path_ = std::move(name);
+  termination_slot_ = RemoveOnTermination(path_.c_str());
+  content_fd_ = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (replaced.exists) {
+    // The owner first: changing it clears the set-id bits. Only root may
+    // give a file away, so for anyone else the file stays theirs.
+    struct stat st;
+    if (fstat(fd, &st) == 0 && (st.st_uid != replaced.owner || st.st_gid != replaced.group)) {
+      if (fchown(fd, replaced.owner, replaced.group) != 0) {
+        // Keeping the group alone may still be allowed; if not, the file
+        // stays this process's.
+        const int group_kept = fchown(fd, static_cast<uid_t>(-1), replaced.group);
+        (void)group_kept;
+      }
+    }
+    fchmod(fd, static_cast<mode_t>(replaced.mode));
+  }
+  return true;
+}
+
+bool ReplacingFile::Close() {
+  if (fd_ < 0) return true;
+  const bool ok = files_.Close(fd_) == 0;
+  fd_ = -1;
+  return ok;
+}
+
+bool ReplacingFile::MoveIntoPlace(std::string* error) {
+  if (path_.empty()) return true;
+  bool ok = Close();
+  int saved_errno = errno;
+  // Through either descriptor: both are the file's.
+  if (ok && files_.Sync(content_fd_ >= 0 ? content_fd_ : fd_) != 0) {
+    ok = false;
+    saved_errno = errno;
+  }
+  if (ok && files_.Rename(path_, target_) != 0) {
+    ok = false;
+    saved_errno = errno;
+  }
+  if (!ok) {
+    *error = ErrorText(saved_errno);
+    Remove();
+    return false;
+  }
+  // A signal from here on finds nothing left to remove.
+  Forget();
+  return true;
+}
+
+void ReplacingFile::Remove() {
+  if (path_.empty()) return;
+  Close();
+  files_.Unlink(path_);
+  Forget();
+}
+
+void ReplacingFile::Forget() {
+  ForgetOnTermination(termination_slot_);
+  termination_slot_ = -1;
+  path_.clear();
+  if (content_fd_ >= 0) close(content_fd_);
+  content_fd_ = -1;
+}
+
 bool WriteFileAtomically(const std::string& link_path, std::string_view content,
-                         std::string* error) {
+                         std::string* error, FileSystem& files) {
   if (link_path.empty()) {
     *error = std::strerror(ENOENT);
     return false;
@@ -89,36 +188,13 @@ bool WriteFileAtomically(const std::string& link_path, std::string_view content,
     *error = std::strerror(link_error);
     return false;
   }
-
-  // The temporary file lives in the same directory, so that the rename
-  // stays within one file system and is atomic.
-  const size_t slash = path.rfind('/');
-  const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temp = directory + "." + TemporaryFileStem(base) + ".XXXXXX";
-
-  int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    *error = std::strerror(errno);
+  ReplacingFile file(files);
+  if (!file.Create(path, StatFile(path), error)) return false;
+  if (!WriteAll(files, file.fd(), content)) {
+    *error = ErrorText(errno);
     return false;
   }
-  const int slot = RemoveOnTermination(temp.c_str());
-  bool ok = fchmod(fd, NewFileMode()) == 0 && WriteAll(fd, content) && fsync(fd) == 0;
-  int saved_errno = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    saved_errno = errno;
-  }
-  if (ok && rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    saved_errno = errno;
-  }
-  if (!ok) {
-    unlink(temp.c_str());
-    *error = std::strerror(saved_errno);
-  }
-  ForgetOnTermination(slot);
-  return ok;
+  return file.MoveIntoPlace(error);
 }
 
 }  // namespace marloven

@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -68,8 +69,11 @@ void StdConsole::Flush() {
 bool StdConsole::OutFailed() const { return std::ferror(stdout) != 0; }
 
 int StdConsole::ReadChar() {
+  errno = 0;
   int c = std::getchar();
-  return c == EOF ? -1 : c;
+  if (c != EOF) return c;
+  if (std::ferror(stdin) && in_error_ == 0) in_error_ = errno != 0 ? errno : EIO;
+  return -1;
 }
 
 }  // namespace marloven

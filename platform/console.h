@@ -24,6 +24,9 @@ class Console {
   /// True once a write to standard output has failed (a full disk, a pipe
   /// that no one reads any more).
   virtual bool OutFailed() const { return false; }
+  /// The error number of a read of standard input that failed (a folder
+  /// given as standard input, say), or 0; ReadChar then returned -1.
+  virtual int InError() const { return 0; }
 
   /// printf-style forms of Out and Err.
   void OutF(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -41,6 +44,10 @@ class StdConsole : public Console {
   void Flush() override;
   int ReadChar() override;
   bool OutFailed() const override;
+  int InError() const override { return in_error_; }
+
+ private:
+  int in_error_ = 0;
 };
 
 }  // namespace marloven

@@ -153,12 +153,13 @@ TEST_F(FileIoTest, ReadErrorEndsTheLines) {
 TEST_F(FileIoTest, FailedCloseOfTheOutputIsReported) {
   FaultyFileSystem files;
   const std::string path = (dir_.path() / "out").string();
-  files.FailClose(path);
+  files.FailCloseOfNewFiles();
   OutputFile out(files);
   std::string error;
-  ASSERT_TRUE(out.Open(path, &error));
+  ASSERT_TRUE(out.OpenTemporary(path, FileStatus(), &error));
   out.WriteLine("text");
   EXPECT_FALSE(out.Close());
+  ASSERT_TRUE(out.MoveIntoPlace(&error)) << error;
   EXPECT_EQ(ReadFile(path), "text\r\n");  // flushed before the close
 }
 
@@ -166,11 +167,12 @@ TEST_F(FileIoTest, OutputEndsLinesInCrLf) {
   std::string path = (dir_.path() / "out").string();
   OutputFile out;
   std::string error;
-  ASSERT_TRUE(out.Open(path, &error));
+  ASSERT_TRUE(out.OpenTemporary(path, FileStatus(), &error));
   out.Write("/*\n * a\n");
   out.WriteLine("x\ry");
   out.Write(std::string(200000, 'z'));
   ASSERT_TRUE(out.Close());
+  ASSERT_TRUE(out.MoveIntoPlace(&error)) << error;
   std::string bytes = ReadFile(path);
   EXPECT_EQ(bytes, "/*\r\n * a\r\nx\ry\r\n" + std::string(200000, 'z'));
 }

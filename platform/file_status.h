@@ -39,6 +39,10 @@ struct FileStatus {
 /// The status of `path`, following links.
 FileStatus StatFile(const std::string& path);
 
+/// The identity of the file open on descriptor `fd`; not valid when the
+/// descriptor is closed.
+FileId IdOfDescriptor(int fd);
+
 /// The name a write to `path` reaches: `path` itself, or, while the name
 /// is a symbolic link, the name it points to (relative to the link's
 /// folder). Returns false with *error_number set when the chain does not

@@ -35,6 +35,12 @@ FileStatus StatFile(const std::string& path) {
   return status;
 }
 
+FileId IdOfDescriptor(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return FileId();
+  return IdOf(st);
+}
+
 bool FollowSymbolicLinks(const std::string& path, std::string* target, int* error_number) {
   constexpr int kMaxLinks = 40;  // as the kernel follows them
   std::string name = path;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The system calls through which files are opened, read, written, closed,
-// renamed and removed, behind an interface so that a test can make one call
+// flushed to the disk, renamed and removed, behind an interface so that a test can make one call
 // fail (a read error in the middle of a source, a failed close of the
 // output) or act between two calls, without a faulty disk. Production code
 // uses SystemFileSystem().
@@ -27,6 +27,8 @@ class FileSystem {
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   /// unlink(2): 0, or -1 with errno set.
   virtual int Unlink(const std::string& path) = 0;
+  /// fsync(2): 0, or -1 with errno set.
+  virtual int Sync(int fd) = 0;
 };
 
 /// The calls of the operating system itself.

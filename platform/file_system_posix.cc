@@ -21,6 +21,7 @@ class PosixFileSystem : public FileSystem {
     return std::rename(from.c_str(), to.c_str());
   }
   int Unlink(const std::string& path) override { return unlink(path.c_str()); }
+  int Sync(int fd) override { return fsync(fd); }
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #define MARLOVEN_PLATFORM_INPUT_FILE_H_
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +52,14 @@ class InputFile {
   /// True once a read has failed.
   bool error() const { return error_; }
 
+  /// Makes a line that holds a zero byte the end of what is read: the
+  /// reads return false before it, with zero_byte() true. A file of zeros
+  /// without line ends (a sparse one, say) is not read to its end for it.
+  void StopAtZeroByte() { stop_at_zero_ = true; }
+
+  /// True once reading stopped at a line holding a zero byte.
+  bool zero_byte() const { return zero_byte_; }
+
   /// False while no byte read so far is a zero byte, so that lines need not
   /// be searched for one.
   bool may_hold_nul() const { return nul_seen_; }
@@ -79,18 +88,26 @@ class InputFile {
   bool eof_ = false;
   bool error_ = false;
   bool nul_seen_ = false;
+  bool stop_at_zero_ = false;
+  bool zero_byte_ = false;
   bool refilled_ = false;  // since the last scan
   int64_t opened_access_time_ = 0;  // as the open found it
 };
 
 template <typename Scan>
 bool InputFile::NextLine(std::string_view* line, Scan&& scan, bool* scanned) {
-  if (fd_ >= 0 && !error_ && begin_ < end_) {
+  if (fd_ >= 0 && !error_ && !zero_byte_ && begin_ < end_) {
     const size_t size = end_ - begin_;
     const size_t line_feed =
         scan(static_cast<const char*>(buffer_.get() + begin_), size, refilled_);
     refilled_ = false;
     if (line_feed < size) {
+      if (stop_at_zero_ && nul_seen_ &&
+          std::memchr(buffer_.get() + begin_, '\0', line_feed) != nullptr) {
+        zero_byte_ = true;
+        *scanned = false;
+        return false;
+      }
       size_t length = line_feed;
       if (length > 0 && buffer_[begin_ + length - 1] == '\r') --length;
       *line = std::string_view(buffer_.get() + begin_, length);

@@ -62,7 +62,7 @@ bool InputFile::Open(const std::string& path, std::string* error) {
   buffer_.reset(new char[capacity_]);
   begin_ = end_ = 0;
   refilled_ = true;
-  eof_ = error_ = nul_seen_ = false;
+  eof_ = error_ = nul_seen_ = zero_byte_ = false;
   return true;
 }
 
@@ -101,11 +101,20 @@ bool InputFile::Fill() {
 }
 
 bool InputFile::NextLine(std::string_view* line) {
-  if (fd_ < 0 || error_) return false;
+  if (fd_ < 0 || error_ || zero_byte_) return false;
   size_t scanned = begin_;
   for (;;) {
     const char* start = buffer_.get() + scanned;
     const char* lf = static_cast<const char*>(std::memchr(start, '\n', end_ - scanned));
+    // A zero byte of the line stops the reading at once, before the rest
+    // of a line of any length is read.
+    if (stop_at_zero_ && nul_seen_) {
+      const size_t searched = lf ? static_cast<size_t>(lf - start) : end_ - scanned;
+      if (std::memchr(start, '\0', searched) != nullptr) {
+        zero_byte_ = true;
+        return false;
+      }
+    }
     if (lf) {
       size_t stop = static_cast<size_t>(lf - buffer_.get());
       size_t length = stop - begin_;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/atomic_file.h"
 #include "platform/file_status.h"
 #include "platform/file_system.h"
 
@@ -19,33 +20,39 @@ class OutputFile {
  public:
   /// Writes through `files`.
   explicit OutputFile(FileSystem& files = SystemFileSystem())
-      : files_(files), buffer_(new char[kBufferSize]) {}
+      : files_(files), file_(files), buffer_(new char[kBufferSize]) {}
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  /// Creates or empties `path`. On failure returns false and fills *error.
-  bool Open(const std::string& path, std::string* error);
-
   /// Creates a new temporary file in the folder of `target` (a name that is
-  /// no symbolic link), to be moved onto `target` by MoveIntoPlace. When
-  /// `replaced` (the status of `target`) exists, the new file gets its
-  /// permissions and, where this process may set them, its owner and
-  /// group; otherwise those of a newly created file. Until the file is
-  /// moved or removed, a signal that ends the process removes it. On
-  /// failure returns false and fills *error.
+  /// no symbolic link), to be moved onto `target` by MoveIntoPlace, as
+  /// platform/atomic_file.h describes (`replaced` is the status of
+  /// `target`). On failure returns false and fills *error.
   bool OpenTemporary(const std::string& target, const FileStatus& replaced, std::string* error);
 
-  /// Closes the temporary file if still open (see Close) and renames it to
-  /// its target, replacing whatever has that name. On failure the file is
-  /// removed, and *error filled.
-  bool MoveIntoPlace(std::string* error);
+  /// Closes the temporary file if still open (see Close), flushes it to the
+  /// disk and renames it to its target, replacing whatever has that name.
+  /// On failure the file is removed, and *error filled.
+  bool MoveIntoPlace(std::string* error) {
+    Close();
+    return file_.MoveIntoPlace(error);
+  }
 
   /// Closes and removes the temporary file.
-  void RemoveTemporary();
+  void RemoveTemporary() {
+    Close();
+    file_.Remove();
+  }
 
   /// The temporary file's name; empty when there is none.
-  const std::string& temporary_path() const { return temporary_; }
+  const std::string& temporary_path() const { return file_.path(); }
+
+  /// A descriptor open for reading on the temporary file, from the time it
+  /// is made until it is moved or removed (also once Close has closed the
+  /// one written through), or -1: what this run wrote, whatever name the
+  /// file has or whatever file its name comes to lead to.
+  int content_descriptor() const { return file_.content_fd(); }
 
   /// Writes `text`, each line feed as CR LF.
   void Write(std::string_view text);
@@ -90,14 +97,12 @@ class OutputFile {
   static constexpr size_t kBufferSize = size_t{1} << 16;
 
   FileSystem& files_;
-  int fd_ = -1;
+  ReplacingFile file_;
+  int fd_ = -1;  // file_'s, while open
   FileId id_;
   std::unique_ptr<char[]> buffer_;  // kBufferSize bytes while open
   size_t used_ = 0;
   bool error_ = false;
-  std::string temporary_;
-  std::string target_;
-  int termination_slot_ = -1;
 };
 
 }  // namespace marloven

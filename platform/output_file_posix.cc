@@ -8,122 +8,26 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
-#include <utility>
 
 #include "platform/stat_id_posix.h"
-#include "platform/system_text.h"
-#include "platform/termination.h"
 
 namespace marloven {
-namespace {
-
-// A name for a new file in `folder` next to `base`: hidden, and unlikely
-// to be taken; `attempt` makes each try differ.
-std::string TemporaryName(const std::string& folder, const std::string& base, unsigned attempt) {
-  static unsigned counter = 0;
-  struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  unsigned long long mix = static_cast<unsigned long long>(now.tv_nsec) ^
-                           (static_cast<unsigned long long>(getpid()) << 20) ^
-                           (static_cast<unsigned long long>(++counter) << 40) ^
-                           (static_cast<unsigned long long>(attempt) * 0x9E3779B97F4A7C15ULL);
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::string suffix;
-  for (int i = 0; i < 8; ++i) {
-    suffix += kLetters[mix % 62];
-    mix = mix / 62 ^ (mix << 7);
-  }
-  return folder + "." + TemporaryFileStem(base) + "." + suffix;
-}
-
-}  // namespace
 
 OutputFile::~OutputFile() {
   Close();
-  // A temporary file never outlives its writer.
-  RemoveTemporary();
-}
-
-bool OutputFile::Open(const std::string& path, std::string* error) {
-  int fd = path.empty() ? -1 : files_.Open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    *error = ErrorText(path.empty() ? ENOENT : errno);
-    return false;
-  }
-  struct stat st;
-  if (fstat(fd, &st) == 0) id_ = IdOf(st);
-  fd_ = fd;
-  error_ = false;
-  used_ = 0;
-  return true;
+  // A temporary file never outlives its writer (file_ removes it).
 }
 
 bool OutputFile::OpenTemporary(const std::string& target, const FileStatus& replaced,
                                std::string* error) {
   RemoveTemporary();
-  // Everything that needs memory comes before the file is made, so that
-  // a failed request cannot leave it behind.
-  std::string folder, base;
-  SplitPath(target, &folder, &base);
-  target_ = target;
   used_ = 0;
-  int fd = -1;
-  std::string name;
-  for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    name = TemporaryName(folder, base, attempt);
-    fd = files_.Open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    *error = ErrorText(errno);
-    return false;
-  }
-  fd_ = fd;
-  temporary_ = std::move(name);
-  termination_slot_ = RemoveOnTermination(temporary_.c_str());
-  if (replaced.exists) {
-    // The owner first: changing it clears the set-id bits. Only root may
-    // give a file away, so for anyone else the file stays theirs.
-    struct stat st;
-    if (fstat(fd, &st) == 0 && (st.st_uid != replaced.owner || st.st_gid != replaced.group)) {
-      if (fchown(fd, replaced.owner, replaced.group) != 0) {
-        // Keeping the group alone may still be allowed; if not, the file
-        // stays this process's.
-        const int group_kept = fchown(fd, static_cast<uid_t>(-1), replaced.group);
-        (void)group_kept;
-      }
-    }
-    fchmod(fd, static_cast<mode_t>(replaced.mode));
-  }
+  if (!file_.Create(target, replaced, error)) return false;
+  fd_ = file_.fd();
   struct stat st;
-  if (fstat(fd, &st) == 0) id_ = IdOf(st);
+  if (fstat(fd_, &st) == 0) id_ = IdOf(st);
   error_ = false;
   return true;
-}
-
-bool OutputFile::MoveIntoPlace(std::string* error) {
-  if (temporary_.empty()) return true;
-  if (fd_ >= 0) Close();
-  if (files_.Rename(temporary_, target_) != 0) {
-    *error = ErrorText(errno);
-    RemoveTemporary();
-    return false;
-  }
-  // A signal from here on finds nothing left to remove.
-  ForgetOnTermination(termination_slot_);
-  termination_slot_ = -1;
-  temporary_.clear();
-  return true;
-}
-
-void OutputFile::RemoveTemporary() {
-  if (temporary_.empty()) return;
-  if (fd_ >= 0) Close();
-  files_.Unlink(temporary_);
-  ForgetOnTermination(termination_slot_);
-  termination_slot_ = -1;
-  temporary_.clear();
 }
 
 void OutputFile::Append(const char* data, size_t size) {
@@ -182,7 +86,7 @@ bool OutputFile::Flush() {
 bool OutputFile::Close() {
   if (fd_ < 0) return true;
   bool ok = Flush();
-  if (files_.Close(fd_) != 0) ok = false;
+  if (!file_.Close()) ok = false;
   fd_ = -1;
   return ok;
 }

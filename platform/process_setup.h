@@ -7,6 +7,7 @@
 #ifndef MARLOVEN_PLATFORM_PROCESS_SETUP_H_
 #define MARLOVEN_PLATFORM_PROCESS_SETUP_H_
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <string>
@@ -24,11 +25,25 @@ bool OpenClosedStandardStreams(std::string* error);
 /// any failed write, instead of ending the process.
 void IgnoreWriteSignals();
 
-/// Both of the above, and the handlers that remove temporary files when a
+/// Gives SIGCHLD its default action when this process was started with it
+/// ignored (or with SA_NOCLDWAIT): either makes the kernel reap a child at
+/// once, so that the check could not wait for its own.
+void ResetChildSignal();
+
+/// The three above, and the handlers that remove temporary files when a
 /// signal ends the process (platform/termination.h); the entry point calls
 /// it before anything else. Returns false and fills *error when the streams
 /// cannot be made valid.
 bool SetUpProcess(std::string* error);
+
+/// Blocks every signal that can be blocked, keeping the mask it replaces in
+/// *previous. Around a fork: a signal that reached the child before
+/// ResetSignalsInChild would run the parent's handlers in the child (one
+/// that removes the parent's temporary files, say).
+void BlockAllSignals(sigset_t* previous);
+
+/// Sets the signal mask back to what BlockAllSignals kept.
+void RestoreSignalMask(const sigset_t& previous);
 
 /// In a forked child: gives every signal its default handling (keeping
 /// what the parent ignores, but never its handlers, and not ignoring the

@@ -42,9 +42,17 @@ void IgnoreWriteSignals() {
   sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
+void ResetChildSignal() {
+  struct sigaction current;
+  if (sigaction(SIGCHLD, nullptr, &current) != 0) return;
+  const bool ignored = !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN;
+  if (ignored || (current.sa_flags & SA_NOCLDWAIT)) RestoreDefaultAction(SIGCHLD);
+}
+
 bool SetUpProcess(std::string* error) {
   if (!OpenClosedStandardStreams(error)) return false;
   IgnoreWriteSignals();
+  ResetChildSignal();
   InstallTerminationHandlers();
   return true;
 }
@@ -64,6 +72,14 @@ void ResetSignalsInChild() {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
 }
+
+void BlockAllSignals(sigset_t* previous) {
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, previous);
+}
+
+void RestoreSignalMask(const sigset_t& previous) { sigprocmask(SIG_SETMASK, &previous, nullptr); }
 
 bool DieWithParent(pid_t parent) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);

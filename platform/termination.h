@@ -8,20 +8,25 @@
 
 namespace marloven {
 
-/// Installs the handler for the signals that end a process by default
-/// (hang-up, interrupt, quit, termination, alarm, the user signals, the CPU
-/// limit), except those this process was started with ignored (as nohup
-/// does), which stay ignored.
+/// Installs the handler for every signal whose default action ends the
+/// process (hang-up, interrupt, quit, termination, the alarms, the user and
+/// real-time signals, the CPU limit, and the signals of a crash: SIGSEGV,
+/// SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS...), except those this
+/// process was started with ignored (as nohup does), which stay ignored.
 void InstallTerminationHandlers();
 
 /// Registers `path` as a file to remove should a signal end the process;
 /// the text must stay unchanged until ForgetOnTermination. Returns the
 /// slot to give that, or -1 when every slot is taken (the file is then not
-/// removed).
+/// removed); there are as many slots as a run has temporary files at once.
 int RemoveOnTermination(const char* path);
 
 /// Ends the registration `slot` made (-1: nothing).
 void ForgetOnTermination(int slot);
+
+/// Removes every file registered with RemoveOnTermination now, as a
+/// signal would. Async-signal-safe.
+void RemoveRegisteredFiles();
 
 /// Gives signal `sig` its default action again, with no signal blocked
 /// while a handler would run. Async-signal-safe.

@@ -10,12 +10,26 @@
 namespace marloven {
 namespace {
 
-// The output's temporary file and the dependency file's; one spare.
+// A run has at most three temporary files at once: the output's, the
+// dependency file's and the line map's.
 constexpr int kSlots = 3;
 std::atomic<const char*> g_remove[kSlots];
 
-constexpr int kTerminatingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGALRM,
-                                       SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU};
+// Every signal whose default action ends the process, but SIGKILL, which
+// no handler sees, and SIGPIPE and SIGXFSZ, which a run ignores (see
+// platform/process_setup.h); the real-time signals are added at run time.
+constexpr int kTerminatingSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU,
+    SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGTRAP, SIGSYS,  SIGPWR,    SIGSTKFLT, SIGIO};
+
+// The set of kTerminatingSignals and the real-time signals.
+sigset_t TerminatingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kTerminatingSignals) sigaddset(&set, sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
+  return set;
+}
 
 }  // namespace
 
@@ -27,13 +41,17 @@ void RestoreDefaultAction(int sig) {
   sigaction(sig, &plain, nullptr);
 }
 
+void RemoveRegisteredFiles() {
+  for (std::atomic<const char*>& slot : g_remove) {
+    if (const char* path = slot.load()) unlink(path);
+  }
+}
+
 namespace {
 
 extern "C" void OnTerminatingSignal(int sig) {
   // Only async-signal-safe calls from here on.
-  for (std::atomic<const char*>& slot : g_remove) {
-    if (const char* path = slot.load()) unlink(path);
-  }
+  RemoveRegisteredFiles();
   RestoreDefaultAction(sig);
   sigset_t unblock;
   sigemptyset(&unblock);
@@ -45,16 +63,18 @@ extern "C" void OnTerminatingSignal(int sig) {
 }  // namespace
 
 void InstallTerminationHandlers() {
-  for (int sig : kTerminatingSignals) {
+  const sigset_t terminating = TerminatingSignals();
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sigismember(&terminating, sig) != 1) continue;
     struct sigaction current;
-    if (sigaction(sig, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    if (sigaction(sig, nullptr, &current) != 0) continue;
+    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;
     struct sigaction handler;
     std::memset(&handler, 0, sizeof handler);
     handler.sa_handler = OnTerminatingSignal;
-    sigemptyset(&handler.sa_mask);
     // Each handler runs with every terminating signal blocked, so that a
     // second signal cannot cut the clean-up short.
-    for (int other : kTerminatingSignals) sigaddset(&handler.sa_mask, other);
+    handler.sa_mask = terminating;
     sigaction(sig, &handler, nullptr);
   }
 }

@@ -197,6 +197,7 @@ int ProcessFile(SourceState& run, const std::string& open_path, OutputWriter& ou
   }
 
   InputFile in(run.files);
+  in.StopAtZeroByte();
   std::string error;
   if (!in.Open(open_path, &error)) {
     // The output is written elsewhere until the run ends: a name that
@@ -243,13 +244,6 @@ int ProcessFile(SourceState& run, const std::string& open_path, OutputWriter& ou
     }
     bool scanned;
     if (!in.NextLine(&raw, scan, &scanned)) break;
-    // A zero byte ends the line's text.
-    if (in.may_hold_nul()) {
-      if (size_t nul = raw.find('\0'); nul != std::string_view::npos) {
-        raw = raw.substr(0, nul);
-        scanned = false;
-      }
-    }
     ++line_number;
     if (!scanned) facts = scanner.Scan(raw);
     std::string_view line = raw.substr(0, std::min(facts.cut, raw.size()));
@@ -264,6 +258,13 @@ int ProcessFile(SourceState& run, const std::string& open_path, OutputWriter& ou
     if (int code = ProcessLine(run, line, facts, file, line_number, out, sections, cleaned)) {
       return code;
     }
+  }
+  if (in.zero_byte()) {
+    ReportInCurrentFile(run, line_number + 1,
+                        FormatText("ERROR: %s(%ld): the line holds a zero byte; is %s a text "
+                                   "file?\a\a\n\n",
+                                   file.path.c_str(), line_number + 1, file.path.c_str()));
+    return kExitReadError;
   }
   if (in.error()) {
     ReportInCurrentFile(run, line_number + 1,

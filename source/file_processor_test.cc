@@ -31,11 +31,12 @@ class FileProcessorTest : public testing::Test {
   int Process(const std::string& name) {
     OutputFile out;
     std::string error;
-    EXPECT_TRUE(out.Open("out.cmd", &error)) << error;
+    EXPECT_TRUE(out.OpenTemporary("out.cmd", FileStatus(), &error)) << error;
     OutputWriter writer(out, state_.line_map);
     const int code = ProcessFile(state_, name, writer, nullptr);
     EXPECT_EQ(writer.lines(), state_.line_map.lines());
     EXPECT_TRUE(out.Close());
+    EXPECT_TRUE(out.MoveIntoPlace(&error)) << error;
     return code;
   }
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // marloven-oorexx-check LIBRARY PROGRAM: has Open Object Rexx tokenise and
 // translate PROGRAM, without running any of it, and reports the outcome in
-// the records of syntax_check/rexx_check_report.h on descriptor 3.
+// the records of syntax_check/rexx_check_report.h on descriptor 3. When
+// descriptor 4 is open, it holds the program's text, which the interpreter
+// reads in place of the file PROGRAM names, naming it PROGRAM still.
 //
 // This is a program of its own because one process must not hold two REXX
 // interpreters: Regina's and ooRexx's libraries export functions of the
@@ -16,9 +18,12 @@
 // libraries) that RexxStart would run before its first clause.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -30,6 +35,25 @@ namespace marloven {
 namespace {
 
 constexpr int kReportFd = 3;
+constexpr int kProgramFd = 4;
+constexpr char kProgramFdPath[] = "/proc/self/fd/4";
+
+// The program's name while its text comes on kProgramFd, else null.
+const char* g_program = nullptr;
+
+// The name a file call of the interpreter's is to reach: the program's
+// text for the program's own name.
+const char* Redirected(const char* path) {
+  return g_program != nullptr && path != nullptr && std::strcmp(path, g_program) == 0
+             ? kProgramFdPath
+             : path;
+}
+
+// The C library's own definition of `name`, which the stand-ins below hide.
+template <typename Function>
+Function* Next(const char* name) {
+  return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
+}
 constexpr char kExitName[] = "MARLOVEN_CHECK";
 
 // The exit handler gets no user pointer, so the writer it reports to is a
@@ -107,6 +131,60 @@ void* SymbolOrExit(void* library, const char* library_name, const char* name) {
 }  // namespace
 }  // namespace marloven
 
+// Stand-ins for the C library's calls that the ooRexx library reads and
+// finds a program through. The helper exports them, so that the library's
+// calls bind to them: the program's name then reaches the text on
+// descriptor 4 (through the kernel's link to it), however the name's own
+// file has changed; every other name goes on as it is.
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+  va_list rest;
+  va_start(rest, flags);
+  const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(rest, mode_t) : 0;
+  va_end(rest);
+  static auto* real = marloven::Next<int(const char*, int, ...)>("open");
+  return real(marloven::Redirected(path), flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  va_list rest;
+  va_start(rest, flags);
+  const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(rest, mode_t) : 0;
+  va_end(rest);
+  static auto* real = marloven::Next<int(const char*, int, ...)>("open64");
+  return real(marloven::Redirected(path), flags, mode);
+}
+
+int stat(const char* path, struct stat* status) {
+  static auto* real = marloven::Next<int(const char*, struct stat*)>("stat");
+  return real(marloven::Redirected(path), status);
+}
+
+int stat64(const char* path, struct stat64* status) {
+  static auto* real = marloven::Next<int(const char*, struct stat64*)>("stat64");
+  return real(marloven::Redirected(path), status);
+}
+
+int access(const char* path, int mode) {
+  static auto* real = marloven::Next<int(const char*, int)>("access");
+  return real(marloven::Redirected(path), mode);
+}
+
+// The program's name stays as it is: it names the program in the messages.
+char* realpath(const char* path, char* resolved) {
+  if (marloven::Redirected(path) != path) {
+    const size_t size = std::strlen(path) + 1;
+    if (resolved == nullptr) resolved = static_cast<char*>(std::malloc(size));
+    if (resolved != nullptr) std::memcpy(resolved, path, size);
+    return resolved;
+  }
+  static auto* real = marloven::Next<char*(const char*, char*)>("realpath");
+  return real(path, resolved);
+}
+
+}  // extern "C"
+
 int main(int argc, char** argv) {
   if (fcntl(marloven::kReportFd, F_GETFD) < 0) return marloven::kCheckChildFailed;
   if (argc != 3) {
@@ -116,6 +194,10 @@ int main(int argc, char** argv) {
   // The interpreter starts programs of its own (rxapi); none may hold the
   // pipe open after this process has ended.
   fcntl(marloven::kReportFd, F_SETFD, FD_CLOEXEC);
+  if (fcntl(marloven::kProgramFd, F_GETFD) >= 0) {
+    fcntl(marloven::kProgramFd, F_SETFD, FD_CLOEXEC);
+    marloven::g_program = argv[2];
+  }
   try {
     marloven::Check(argv[1], argv[2]);
   } catch (const std::bad_alloc&) {

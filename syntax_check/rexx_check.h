@@ -26,18 +26,6 @@ enum class RexxInterpreter {
 /// dynamic loader's usual search.
 inline constexpr char kOoRexxLibrary[] = "librexx.so.4";
 
-/// Fault to inject into a check, to test how its failures are handled.
-enum class RexxCheckFault {
-  /// No fault.
-  kNone,
-  /// The process that hosts the interpreter dies on SIGSEGV before the
-  /// interpreter is called.
-  kCrashInterpreter,
-  /// The process that hosts the interpreter waits for ever before the
-  /// interpreter is called.
-  kHangInterpreter,
-};
-
 /// What to check, and how.
 struct RexxCheckRequest {
   RexxInterpreter interpreter = RexxInterpreter::kRegina;
@@ -47,6 +35,12 @@ struct RexxCheckRequest {
   /// The program file, as the caller names it (absolute, or relative to
   /// the current folder).
   std::string program;
+  /// When not -1: a descriptor open for reading on the program's text,
+  /// which the interpreter reads from its start in place of the file
+  /// `program` names, while its messages still name `program`. The text
+  /// checked is then the one the caller holds open, whatever file the name
+  /// leads to meanwhile (or whether one stands there yet).
+  int program_descriptor = -1;
   /// Seconds the check may take; 0 means no limit.
   int timeout_seconds = 0;
 };
@@ -90,9 +84,8 @@ constexpr long kRexxCrashRc = -1000;
 /// named relative to a current folder whose name is too long to be known
 /// is still checked: the child changes into the program's folder first.
 /// Call it while the process has a single thread (a fork copies only the
-/// calling thread). `fault` makes the child fail on purpose, for tests.
-RexxCheckOutcome CheckRexxProgram(const RexxCheckRequest& request,
-                                  RexxCheckFault fault = RexxCheckFault::kNone);
+/// calling thread).
+RexxCheckOutcome CheckRexxProgram(const RexxCheckRequest& request);
 
 /// The syntax check as a run sees it, behind an interface so that a test
 /// can stand in for the interpreter.
@@ -103,7 +96,7 @@ class SyntaxChecker {
   virtual RexxCheckOutcome Check(const RexxCheckRequest& request) = 0;
 };
 
-/// CheckRexxProgram without a fault.
+/// CheckRexxProgram.
 SyntaxChecker& SystemSyntaxChecker();
 
 }  // namespace marloven

@@ -9,8 +9,10 @@
 namespace marloven {
 
 /// Has the linked-in Regina tokenise `program` and reports the outcome
-/// through `report`. Ends the process; never returns.
-[[noreturn]] void RunReginaCheck(const char* program, CheckReportWriter& report);
+/// through `report`; with `program_fd` not -1, Regina reads the program's
+/// text from that descriptor, naming it `program`. Ends the process; never
+/// returns.
+[[noreturn]] void RunReginaCheck(const char* program, int program_fd, CheckReportWriter& report);
 
 }  // namespace marloven
 

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -23,6 +24,7 @@
 #include <utility>
 
 #include "platform/process_setup.h"
+#include "platform/termination.h"
 #include "syntax_check/rexx_check.h"
 #include "syntax_check/rexx_check_child.h"
 #include "syntax_check/rexx_check_report.h"
@@ -34,8 +36,10 @@
 namespace marloven {
 namespace {
 
-// The helper reads its report descriptor from this number.
+// The helper reads its report descriptor from this number, and the
+// program's text, when it is given one, from the next.
 constexpr int kHelperReportFd = 3;
+constexpr int kHelperProgramFd = 4;
 
 // Where and under which name the child hands the program to the interpreter.
 struct ProgramName {
@@ -91,15 +95,22 @@ std::string OoRexxHelperPath() {
 // Starts the ooRexx helper with the report pipe on its descriptor 3.
 // Returns only when it cannot be started.
 void ExecOoRexxHelper(const RexxCheckRequest& request, const ProgramName& name,
-                      const std::string& helper, int report_fd, CheckReportWriter& report) {
+                      const std::string& helper, int report_fd, int program_fd,
+                      CheckReportWriter& report) {
   if (helper.empty()) {
     report.StartError("cannot find the ooRexx check program (/proc/self/exe unreadable)");
     return;
   }
+  // The report pipe was made above the standard streams, and the child
+  // moved the program's descriptor above both numbers.
   if (report_fd == kHelperReportFd) {
     fcntl(report_fd, F_SETFD, 0);
   } else if (dup2(report_fd, kHelperReportFd) < 0) {
     report.StartError(std::string("cannot pass the report pipe on: ") + std::strerror(errno));
+    return;
+  }
+  if (program_fd >= 0 && dup2(program_fd, kHelperProgramFd) < 0) {
+    report.StartError(std::string("cannot pass the program on: ") + std::strerror(errno));
     return;
   }
   char* const argv[] = {const_cast<char*>(helper.c_str()),
@@ -110,14 +121,49 @@ void ExecOoRexxHelper(const RexxCheckRequest& request, const ProgramName& name,
                     "\": " + std::strerror(errno));
 }
 
+// The interpreter does not check every memory request it makes: one that
+// fails makes it crash. A crash that comes when not even this much more
+// address space can be had is the child running out of memory.
+constexpr size_t kCrashProbeBytes = size_t{1} << 20;
+alignas(16) char g_crash_stack[1 << 16];
+
+extern "C" void OnChildCrash(int sig) {
+  void* probe = mmap(nullptr, kCrashProbeBytes, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (probe == MAP_FAILED) _exit(kCheckChildOutOfMemory);
+  munmap(probe, kCrashProbeBytes);
+  // Any other crash ends the child by its signal, which is delivered
+  // again, without a handler, as this one returns.
+  RestoreDefaultAction(sig);
+  raise(sig);
+}
+
+// In the child, once its signals are reset: tells a crash for want of
+// memory from any other. The handler runs on a stack of its own, as the
+// stack may be what could not grow.
+void WatchForOutOfMemoryCrash() {
+  stack_t stack;
+  stack.ss_sp = g_crash_stack;
+  stack.ss_size = sizeof g_crash_stack;
+  stack.ss_flags = 0;
+  if (sigaltstack(&stack, nullptr) != 0) return;
+  struct sigaction handler;
+  std::memset(&handler, 0, sizeof handler);
+  handler.sa_handler = OnChildCrash;
+  handler.sa_flags = SA_ONSTACK;
+  sigemptyset(&handler.sa_mask);
+  for (int sig : {SIGSEGV, SIGBUS, SIGABRT}) sigaction(sig, &handler, nullptr);
+}
+
 // The child: runs the interpreter and reports through `report_fd`. Never
 // returns.
-[[noreturn]] void RunChild(const RexxCheckRequest& request, RexxCheckFault fault,
+[[noreturn]] void RunChild(const RexxCheckRequest& request,
                            const ProgramName& name, const std::string& helper, pid_t parent,
                            int report_fd) {
   // The child must not outlive the run, however the run ends.
   if (!DieWithParent(parent)) _exit(kCheckChildFailed);
   ResetSignalsInChild();
+  WatchForOutOfMemoryCrash();
   CheckReportWriter report(report_fd);
 
   // The child must never write to the caller's console or read its keyboard.
@@ -133,17 +179,20 @@ void ExecOoRexxHelper(const RexxCheckRequest& request, const ProgramName& name,
                       "\": " + std::strerror(errno));
     _exit(kCheckChildReported);
   }
-  if (fault == RexxCheckFault::kCrashInterpreter) {
-    raise(SIGSEGV);
-    _exit(kCheckChildFailed);
-  }
-  if (fault == RexxCheckFault::kHangInterpreter) {
-    for (;;) pause();
-  }
+  const int program_fd = request.program_descriptor;
   if (request.interpreter == RexxInterpreter::kRegina) {
-    RunReginaCheck(name.name.c_str(), report);
+    RunReginaCheck(name.name.c_str(), program_fd, report);
   }
-  ExecOoRexxHelper(request, name, helper, report_fd, report);
+  int moved_fd = -1;
+  if (program_fd >= 0) {
+    // Above the numbers the helper's descriptors get.
+    moved_fd = fcntl(program_fd, F_DUPFD_CLOEXEC, kHelperProgramFd + 1);
+    if (moved_fd < 0) {
+      report.StartError(std::string("cannot pass the program on: ") + std::strerror(errno));
+      _exit(kCheckChildReported);
+    }
+  }
+  ExecOoRexxHelper(request, name, helper, report_fd, moved_fd, report);
   _exit(kCheckChildReported);
 }
 
@@ -190,7 +239,7 @@ RexxCheckOutcome Failure(RexxCheckOutcome outcome, const std::string& reason) {
 
 }  // namespace
 
-RexxCheckOutcome CheckRexxProgram(const RexxCheckRequest& request, RexxCheckFault fault) {
+RexxCheckOutcome CheckRexxProgram(const RexxCheckRequest& request) {
   const ProgramName name = NameForInterpreter(request);
   const std::string helper =
       request.interpreter == RexxInterpreter::kOoRexx ? OoRexxHelperPath() : "";
@@ -202,11 +251,16 @@ RexxCheckOutcome CheckRexxProgram(const RexxCheckRequest& request, RexxCheckFaul
     return Failure({}, std::string("Cannot start the REXX check: ") + std::strerror(errno));
   }
   const pid_t parent = getpid();
+  // Blocked until the child has given every signal its default action.
+  sigset_t mask;
+  BlockAllSignals(&mask);
   pid_t child = fork();
+  if (child != 0) RestoreSignalMask(mask);
   if (child < 0) {
     int error = errno;
     close(fds[0]);
     close(fds[1]);
+    if (error == ENOMEM) throw std::bad_alloc();
     return Failure({}, std::string("Cannot start the REXX check: ") + std::strerror(error));
   }
   if (child == 0) {
@@ -214,7 +268,7 @@ RexxCheckOutcome CheckRexxProgram(const RexxCheckRequest& request, RexxCheckFaul
     // Whatever happens in the child, it never returns into the caller's
     // code: that would go on with a second copy of the caller's run.
     try {
-      RunChild(request, fault, name, helper, parent, fds[1]);
+      RunChild(request, name, helper, parent, fds[1]);
     } catch (const std::bad_alloc&) {
       _exit(kCheckChildOutOfMemory);
     } catch (...) {

@@ -18,6 +18,7 @@
 #include "syntax_check/rexx_check.h"
 #include "tests/support/emulation.h"
 #include "tests/support/rexx_check_support.h"
+#include "tests/support/stand_in_checkers.h"
 
 #ifndef MARLOVEN_TEST_MARK_LIBRARY
 #error "MARLOVEN_TEST_MARK_LIBRARY: the native library of tests/support/native_mark.c"
@@ -31,7 +32,7 @@ TEST(CheckProcessTest, TimeLimitKillsAHangingCheck) {
   RexxCheckRequest request;
   request.program = dir.Write("valid.cmd", "say 'a'\n");
   request.timeout_seconds = 1;
-  RexxCheckOutcome outcome = CheckRexxProgram(request, RexxCheckFault::kHangInterpreter);
+  RexxCheckOutcome outcome = CheckRexxProgram(HangingRequest(request));
   EXPECT_FALSE(outcome.accepted);
   EXPECT_TRUE(outcome.timed_out);
   EXPECT_EQ(outcome.rc, kRexxCrashRc);
@@ -125,7 +126,7 @@ TEST_P(CheckChildEndsWithCallerTest, ChildIsKilled) {
   if (caller == 0) {
     RexxCheckRequest request;
     request.program = program;
-    CheckRexxProgram(request, RexxCheckFault::kHangInterpreter);
+    CheckRexxProgram(HangingRequest(request));
     _exit(0);
   }
   pid_t checker = 0;

@@ -10,12 +10,23 @@
 // spot. Halting the program from there (RexxSetHalt) would also stop it
 // before its first clause, but leaves the decision to the interpreter;
 // ending the process leaves no clause any way to run.
+//
+// Regina reads the program by its name, and names it so in its messages.
+// Given a descriptor of the program's text, the child has that name lead
+// to the descriptor instead: the stand-ins below for the C library's calls
+// through which Regina finds and opens a program are what its calls bind
+// to (the tool exports them), and turn the program's own name, in the
+// child only, into the kernel's link to the descriptor. Every other name,
+// and every call outside the child, goes on as it is.
 #define INCL_RXSYSEXIT
 #include <rexxsaa.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -23,6 +34,24 @@
 
 namespace marloven {
 namespace {
+
+// In the child, while the program's text comes from a descriptor: its name
+// as Regina is given it, and the kernel's link to the descriptor.
+const char* g_program = nullptr;
+char g_program_link[32];
+
+// The name a file call is to reach.
+const char* Redirected(const char* path) {
+  return g_program != nullptr && path != nullptr && std::strcmp(path, g_program) == 0
+             ? g_program_link
+             : path;
+}
+
+// The C library's own definition of `name`, which the stand-ins hide.
+template <typename Function>
+Function* Next(const char* name) {
+  return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
+}
 
 constexpr char kExitName[] = "MARLOVEN_TOKENISE";
 
@@ -63,8 +92,12 @@ extern "C" LONG APIENTRY MarlovenTokeniseExit(LONG function, LONG subfunction, P
 
 }  // namespace
 
-void RunReginaCheck(const char* program, CheckReportWriter& report) {
+void RunReginaCheck(const char* program, int program_fd, CheckReportWriter& report) {
   g_report = &report;
+  if (program_fd >= 0) {
+    std::snprintf(g_program_link, sizeof g_program_link, "/proc/self/fd/%d", program_fd);
+    g_program = program;
+  }
   if (RexxRegisterExitExe(kExitName, MarlovenTokeniseExit, nullptr) != RXEXIT_OK) {
     _exit(kCheckChildFailed);
   }
@@ -93,3 +126,29 @@ void RunReginaCheck(const char* program, CheckReportWriter& report) {
 }
 
 }  // namespace marloven
+
+extern "C" {
+
+FILE* fopen(const char* path, const char* mode) {
+  static auto* real = marloven::Next<FILE*(const char*, const char*)>("fopen");
+  return real(marloven::Redirected(path), mode);
+}
+
+int access(const char* path, int mode) {
+  static auto* real = marloven::Next<int(const char*, int)>("access");
+  return real(marloven::Redirected(path), mode);
+}
+
+// The program's name stays as it is: it names the program in the messages.
+char* realpath(const char* path, char* resolved) {
+  if (marloven::Redirected(path) != path) {
+    const size_t size = std::strlen(path) + 1;
+    if (resolved == nullptr) resolved = static_cast<char*>(std::malloc(size));
+    if (resolved != nullptr) std::memcpy(resolved, path, size);
+    return resolved;
+  }
+  static auto* real = marloven::Next<char*(const char*, char*)>("realpath");
+  return real(path, resolved);
+}
+
+}  // extern "C"

@@ -18,15 +18,22 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/rexx_check_support.h"
+#include "tests/support/stand_in_checkers.h"
 
 namespace marloven {
 namespace {
 
-RexxCheckOutcome CheckWithRegina(const std::string& path,
-                                 RexxCheckFault fault = RexxCheckFault::kNone) {
+RexxCheckOutcome CheckWithRegina(const std::string& path) {
   RexxCheckRequest request;
   request.program = path;
-  return CheckRexxProgram(request, fault);
+  return CheckRexxProgram(request);
+}
+
+// The check of `path` by an interpreter whose process crashes.
+RexxCheckOutcome CheckCrashing(const std::string& path) {
+  RexxCheckRequest request;
+  request.program = path;
+  return CheckRexxProgram(CrashingRequest(request));
 }
 
 struct AcceptedCase {
@@ -112,12 +119,51 @@ TEST(CheckRexxProgramTest, MissingProgramIsRejected) {
   EXPECT_EQ(outcome.crash_signal, 0);
 }
 
+// Given a descriptor, the check reads the text open on it, whatever file
+// the name leads to (another program, or none), and the messages name the
+// program as given.
+TEST(CheckRexxProgramTest, TextComesFromTheDescriptorUnderTheProgramsName) {
+  ProgramDir dir;
+  const std::string valid = dir.Write("valid.txt", "say 'a'\nsay 'b'\n");
+  const std::string invalid = dir.Write("invalid.txt", "say 'a'\nsay 'b\n");
+  const std::string name = dir.PathOf("out.cmd");
+  struct Case {
+    const char* at_name;  // the text at the program's name; null: no file
+    const std::string* text;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {nullptr, &valid, true},      {nullptr, &invalid, false},
+      {"say 'x\n", &valid, true},   {"say 'x'\n", &invalid, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.at_name ? c.at_name : "(none)") + " at the name, " + *c.text);
+    std::remove(name.c_str());
+    if (c.at_name != nullptr) dir.Write("out.cmd", c.at_name);
+    const int fd = open(c.text->c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    RexxCheckRequest request;
+    request.program = name;
+    request.program_descriptor = fd;
+    const RexxCheckOutcome outcome = CheckRexxProgram(request);
+    close(fd);
+    EXPECT_EQ(outcome.accepted, c.accepted) << outcome.messages;
+    if (!c.accepted) {
+      EXPECT_EQ(outcome.rc, -6);
+      EXPECT_EQ(outcome.messages, "Error 6 running \"" + name +
+                                      "\", line 2: Unmatched \"/*\" or quote\n"
+                                      "Error 6.2: Unmatched single quote (')\n");
+      EXPECT_EQ(outcome.report.line, 2);
+    }
+  }
+}
+
 TEST(CheckRexxProgramTest, CrashOfTheInterpreterIsReported) {
   ProgramDir dir;
   // A program that would be accepted: the crash must win over it.
   std::string path = dir.Write("valid.cmd", "/* x */\nsay 'a'\n");
   CapturedStandardStreams console(dir.PathOf("console.txt"));
-  RexxCheckOutcome outcome = CheckWithRegina(path, RexxCheckFault::kCrashInterpreter);
+  RexxCheckOutcome outcome = CheckCrashing(path);
   std::string printed = console.Finish();
   EXPECT_FALSE(outcome.accepted);
   EXPECT_EQ(outcome.rc, kRexxCrashRc);
@@ -197,7 +243,7 @@ TEST(CheckRexxProgramTest, CallerStdioBuffersAreLeftAlone) {
   std::fputs("PENDING", stdout);
   RexxCheckOutcome accepted = CheckWithRegina(valid);
   RexxCheckOutcome rejected = CheckWithRegina(invalid);
-  RexxCheckOutcome crashed = CheckWithRegina(valid, RexxCheckFault::kCrashInterpreter);
+  RexxCheckOutcome crashed = CheckCrashing(valid);
   std::string printed = console.Finish();
   EXPECT_TRUE(accepted.accepted);
   EXPECT_FALSE(rejected.accepted);

@@ -68,6 +68,7 @@ struct OutputCase {
   int creation_error = 0;  // a temporary file cannot be made
   int write_error = 0;     // writes to it fail
   std::function<void()> while_writing = nullptr;
+  int sync_error = 0;  // flushing it to the disk fails
 };
 
 void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
@@ -317,18 +318,34 @@ const OutputCase kOutputCases[] = {
     {"NoTemporaryFileForANewOutput", [] { WriteFile("m.rxs", "say 1\n"); },
      {"m.rxs", "out.cmd"}, "", kExitCannotOpen, "ERROR: Can open the output file \"OUT.CMD\"\a\a\n\n",
      {}, {"out.cmd"}, [] {}, false, EACCES},
-    // A stop keeps every line written before it, at the output's name.
-    {"StopKeepsTheLinesWritten",
+    // A stop keeps every line written before it, at the output's name,
+    // where no file stood.
+    {"StopKeepsTheLinesWritten", [] { WriteFile("m.rxs", "say 1\n#bogus\nsay 2\n"); },
+     {"m.rxs", "out.cmd"}, "", kExitUnknownDirective,
+     "Unknown #command on line 2 of file M.RXS\n",
+     {{"out.cmd", Header("M.RXS", "OUT.CMD") + StartMarker("M.RXS") + "say 1\r\n"}}, {}},
+    // A file that stood there stays as it was.
+    {"StopLeavesAnOlderFile",
      [] {
        WriteFile("m.rxs", "say 1\n#bogus\nsay 2\n");
        WriteFile("out.cmd", "old\n");
      },
      {"m.rxs", "out.cmd"}, "", kExitUnknownDirective,
-     "Unknown #command on line 2 of file M.RXS\n",
-     {{"out.cmd", Header("M.RXS", "OUT.CMD") + StartMarker("M.RXS") + "say 1\r\n"}}, {}},
+     "Unknown #command on line 2 of file M.RXS\n"
+     "ERROR: The output file \"OUT.CMD\" is left as it was\a\a\n\n",
+     {{"out.cmd", "old\n"}}, {}},
     {"WriteErrorKeepsWhatWasWritten", [] { WriteFile("m.rxs", "say 1\n"); },
      {"m.rxs", "out.cmd"}, "", kExitWriteError, "ERROR: Write error on file \"OUT.CMD\"\a\a\n\n",
      {{"out.cmd", ""}}, {}, [] {}, false, 0, ENOSPC},
+    // A file that cannot be flushed to the disk is not moved into place.
+    {"FailedFlushToTheDiskLeavesAnOlderFile",
+     [] {
+       WriteFile("m.rxs", "say 1\n");
+       WriteFile("out.cmd", "old\n");
+     },
+     {"m.rxs", "out.cmd"}, "", kExitCannotOpen,
+     "ERROR: Cannot move the output into place as \"OUT.CMD\" (Input/output error)\a\a\n\n",
+     {{"out.cmd", "old\n"}}, {}, [] {}, false, 0, 0, nullptr, EIO},
 };
 
 class OutputFileTest : public testing::TestWithParam<OutputCase> {
@@ -356,6 +373,7 @@ TEST_P(OutputFileTest, EndsAsDocumented) {
   if (c.creation_error != 0) files.FailCreation(c.creation_error);
   if (c.write_error != 0) files.FailWritesToNewFiles(c.write_error);
   if (c.while_writing) files.BeforeFirstWrite(c.while_writing);
+  if (c.sync_error != 0) files.FailSync(c.sync_error);
   AcceptingChecker checker;
   RunSystem system;
   system.files = &files;
@@ -421,17 +439,88 @@ TEST_F(OutputRunTest, TwoRunsAtOnceEachWriteTheirWholeFile) {
   EXPECT_EQ(HiddenEntries(), std::vector<std::string>{});
 }
 
+// Every signal whose default action ends the process: the asked-for ends,
+// the crashes, the limits and the real-time ones.
+std::vector<int> TerminatingSignals() {
+  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGALRM,   SIGUSR1,
+                              SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGSEGV,  SIGBUS,
+                              SIGFPE,  SIGILL,  SIGABRT, SIGTRAP, SIGSYS,    SIGPWR,
+                              SIGSTKFLT, SIGIO};
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
+  return signals;
+}
+
+// The output, the dependency file and the line map are each written to a
+// new file beside the one they replace, named alike, closed on exec,
+// flushed to the disk and given the replaced file's permissions; when the
+// flush fails, the older file stays.
+TEST_F(OutputRunTest, EveryReplacedFileFollowsOnePolicy) {
+  for (bool flush_fails : {false, true}) {
+    SCOPED_TRACE(flush_fails ? "flush fails" : "flush works");
+    WriteFile("m.rxs", "say 1\n");
+    for (const char* name : {"out.cmd", "out.d", "out.map"}) {
+      WriteFile(name, "old\n");
+      fs::permissions(name, static_cast<fs::perms>(0640));
+    }
+    std::vector<std::string> made;
+    FaultyFileSystem files;
+    files.OnCreate([&made](const std::string& path, int fd) {
+      made.push_back(fs::path(path).filename().string());
+      EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC) << path;
+    });
+    if (flush_fails) files.FailSync(EIO);
+    AcceptingChecker checker;
+    RunSystem system;
+    system.files = &files;
+    system.checker = &checker;
+    StringConsole console;
+    RunState run(console, system);
+    env_.dependencies_output = "out.d";
+    env_.line_map = "out.map";
+    const int code = RunMarloven(run, {"m.rxs", "out.cmd"}, env_);
+    ASSERT_EQ(made.size(), flush_fails ? 2u : 3u);
+    const char* const stems[] = {".out.cmd.", ".out.map.", ".out.d."};
+    for (size_t i = 0; i < made.size(); ++i) {
+      EXPECT_TRUE(made[i].starts_with(stems[i])) << made[i];
+      const std::string suffix = made[i].substr(std::string(stems[i]).size());
+      EXPECT_EQ(suffix.size(), 8u) << made[i];
+      EXPECT_EQ(suffix.find_first_not_of(
+                    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"),
+                std::string::npos)
+          << made[i];
+    }
+    EXPECT_EQ(HiddenEntries(), std::vector<std::string>{});
+    if (flush_fails) {
+      EXPECT_EQ(code, kExitCannotOpen);
+      EXPECT_EQ(console.err(),
+                "ERROR: Cannot write the line map \"out.map\" (Input/output error)\a\a\n\n"
+                "ERROR: The output file \"OUT.CMD\" is left as it was\a\a\n\n");
+      for (const char* name : {"out.cmd", "out.d", "out.map"}) EXPECT_EQ(ReadFile(name), "old\n");
+    } else {
+      EXPECT_EQ(code, kExitOk) << console.err();
+      EXPECT_EQ(files.syncs(), 3);
+      EXPECT_EQ(ReadFile("out.d"), "out.cmd: m.rxs\n");
+      for (const char* name : {"out.cmd", "out.d", "out.map"}) {
+        EXPECT_NE(ReadFile(name), "old\n") << name;
+        EXPECT_EQ(static_cast<int>(fs::status(name).permissions()), 0640) << name;
+      }
+    }
+  }
+}
+
 TEST_F(OutputRunTest, RunEndedBySignalLeavesNoTemporaryFile) {
+  for (int sig : TerminatingSignals())
   for (bool existed : {false, true}) {
-    SCOPED_TRACE(existed ? "over an older output" : "new output");
+    SCOPED_TRACE(std::string(existed ? "over an older output, " : "new output, ") +
+                 (sigabbrev_np(sig) ? sigabbrev_np(sig) : std::to_string(sig).c_str()));
     WriteFile("m.rxs", "say 1\n");
     if (existed) WriteFile("out.cmd", "old\n");
     EXPECT_EXIT(
         {
           InstallTerminationHandlers();
           FaultyFileSystem files;
-          // The run is killed while it writes its file.
-          files.BeforeFirstWrite([] { kill(getpid(), SIGTERM); });
+          // The run is ended while it writes its file.
+          files.BeforeFirstWrite([sig] { kill(getpid(), sig); });
           AcceptingChecker checker;
           RunSystem system;
           system.files = &files;
@@ -441,7 +530,7 @@ TEST_F(OutputRunTest, RunEndedBySignalLeavesNoTemporaryFile) {
           RunMarloven(run, {"m.rxs", "out.cmd"}, env_);
           _exit(0);
         },
-        testing::KilledBySignal(SIGTERM), "");
+        testing::KilledBySignal(sig), "");
     EXPECT_EQ(HiddenEntries(), std::vector<std::string>{});
     if (existed) {
       EXPECT_EQ(ReadFile("out.cmd"), "old\n");

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Runs the built tool with closed standard streams, a console that goes
-# away, a file size limit and, for "memory", an address-space limit. None
+# away, signals ignored or blocked from its start, a file size limit and,
+# for "memory", address-space limits (swept in 100 KB steps). None
 # of them may put console text into the output, end the run without a
 # word, or change what a run writes: each either changes nothing or gives
 # the documented message and exit code, and leaves no temporary file.
@@ -70,10 +71,54 @@ print(f"signal {-p.returncode}" if p.returncode < 0 else f"exit {p.returncode}")
 PY
 }
 
+# Starts the tool through perl, which first runs the code $2, on a
+# valid and a rejected program in turn: each run prints, returns and
+# writes what a plainly started one does.
+check_started_with() {
+  local name=$1 code=$2 program dir plain
+  for program in 'say 1\nsay 2\n' 'say 1\nsay "open\n'; do
+    plain=$(mktemp -d "$work/plain.XXXXXX")
+    dir=$(mktemp -d "$work/started.XXXXXX")
+    printf "$program" >"$plain/main.rxs"
+    printf "$program" >"$dir/main.rxs"
+    (cd "$plain" && "$marloven" main.rxs out.cmd >stdout 2>stderr; echo $? >rc)
+    (cd "$dir" && perl -e "$code; exec @ARGV or exit 127" "$marloven" main.rxs out.cmd \
+                     >stdout 2>stderr; echo $? >rc)
+    sed -i "s|$plain|<WORK>|g" "$plain/stderr"
+    sed -i "s|$dir|<WORK>|g" "$dir/stderr"
+    for part in rc stdout stderr out.cmd; do
+      cmp -s "$plain/$part" "$dir/$part" ||
+        fail "$name, $(head -c 12 "$dir/main.rxs" | tr '\n' ' '): $part differs: $(diff "$plain/$part" "$dir/$part" | head -5)"
+    done
+  done
+}
+
 streams() {
   check_streams "stderr closed" '>"$console" 2>&-'
   check_streams "stdout closed" '>&- 2>"$console"'
   check_streams "all three closed" '<&- >&- 2>&-'
+
+  # An output that is the file behind standard input is refused before
+  # anything is written (the cases of tests/e2e/output-is-standard-* do
+  # the same for the other streams; their standard input is the case's).
+  local in_dir ended_in
+  in_dir=$(fresh)
+  printf 'typed\n' >"$in_dir/typed.txt"
+  ended_in=$(cd "$in_dir" && "$marloven" main.rxs /dev/stdin <typed.txt 2>&1 >/dev/null; echo " exit $?")
+  [ "$ended_in" = "ERROR: The output file \"/DEV/STDIN\" is the run's standard input"$'\a\a\n\n'" exit 254" ] ||
+    fail "output /dev/stdin: got \"$ended_in\""
+  [ "$(cat "$in_dir/typed.txt")" = typed ] || fail "output /dev/stdin: standard input's file changed"
+  [ "$(others "$in_dir")" = "typed.txt " ] || fail "output /dev/stdin: files left: $(others "$in_dir")"
+
+  # Inherited signal dispositions and masks change nothing.
+  if command -v perl >/dev/null; then
+    check_started_with "SIGCHLD ignored" '$SIG{CHLD} = "IGNORE"'
+    check_started_with "every signal blocked" \
+      'use POSIX; my $all = POSIX::SigSet->new; $all->fillset; sigprocmask(SIG_BLOCK, $all)'
+    check_started_with "every signal ignored" '$SIG{$_} = "IGNORE" for grep { !/^(KILL|STOP)$/ } keys %SIG'
+  else
+    echo "NOTE: no perl: the runs started with signals ignored or blocked are left out"
+  fi
 
   # The console goes away: nobody reads standard output and error.
   local dir ended
@@ -109,6 +154,11 @@ PY
 )
   [ "$ended" = "exit 245 b'ERROR: Write error on standard output\\x07\\x07\\n\\n'" ] ||
     fail "--trace to an unread pipe: $ended"
+
+  # A standard input that cannot be read (a folder) is a read error.
+  ended=$(cd "$dir" && "$marloven" --trace out.map <"$dir" 2>&1 >/dev/null; echo " exit $?")
+  [ "$ended" = "ERROR: Read error on standard input (Is a directory)"$'\a\a\n\n'" exit 246" ] ||
+    fail "--trace < folder: got \"$ended\""
 
   # An endless report into a reader that stops: --trace ends (timeout's
   # 124 would mean it read on for ever), with lines and without line ends.
@@ -180,6 +230,58 @@ memory() {
   rc=$?
   [ "$rc" = 249 ] || fail "ulimit -v: exit $rc, not 249; stderr: $(head -c 300 "$dir/stderr")"
   grep -qx 'ERROR: Out of memory'$'\a\a' "$dir/stderr" || fail "ulimit -v: stderr is: $(head -c 300 "$dir/stderr")"
+  sweep small 'say 1\nsay 2\n' 1
+  sweep big 'say 1\n' 300000
+}
+
+# One run of program $1 under an address-space limit of $2 KB, in a
+# folder of its own where an older output stands; prints "KB RC" and what
+# is wrong with the run, if anything.
+limited_run() {
+  local dir="$work/sweep.$1.$2" rc
+  mkdir "$dir" && cp "$work/$1.rxs" "$dir/main.rxs" && printf 'old\n' >"$dir/out.cmd"
+  (cd "$dir" && ulimit -v "$2" && exec "$marloven" main.rxs out.cmd >stdout 2>stderr)
+  rc=$?
+  local wrong=""
+  case "$rc" in
+    0) ;;
+    249) grep -qx 'ERROR: Out of memory'$'\a\a' "$dir/stderr" || wrong="no message"
+         [ "$(cat "$dir/out.cmd")" = old ] || wrong="$wrong; the older output was replaced" ;;
+    127) grep -q 'error while loading shared libraries' "$dir/stderr" || wrong="exit 127" ;;
+    *) wrong="exit $rc" ;;
+  esac
+  [ -z "$(cd "$dir" && find . -name '.*' ! -name .)" ] || wrong="$wrong; a temporary file is left"
+  [ -n "$wrong" ] && wrong="$wrong: $(tr -d '\a' <"$dir/stderr" | head -c 300)"
+  echo "$2 $rc $wrong"
+  rm -rf "$dir"
+}
+
+# Program $1 holds line $2 $3 times. Sweeps the address-space limit in
+# 100 KB steps from where the loader cannot start the tool up to the
+# first limit under which runs end with 0 five times in a row: each run
+# that starts ends with 0 or 249 and its message, never by a signal, and
+# leaves no temporary file and an older output as it was when it fails.
+sweep() {
+  local name=$1 line=$2 count=$3
+  local i
+  for ((i = 0; i < count; ++i)); do printf "$line"; done >"$work/$name.rxs"
+  local kb=6000 started=0 ok_in_a_row=0 results
+  while [ "$ok_in_a_row" -lt 5 ] && [ "$kb" -lt 400000 ]; do
+    # Four runs at a time.
+    results=$(for k in "$kb" $((kb + 100)) $((kb + 200)) $((kb + 300)); do
+      limited_run "$name" "$k" &
+    done; wait)
+    while read -r k rc wrong; do
+      # The loader failing to map the tool (127) is no run of the tool; near
+      # that limit, where the libraries land decides it.
+      [ "$rc" != 127 ] && started=1
+      [ -n "$wrong" ] && fail "ulimit -v $k, $name program: $wrong"
+      if [ "$rc" = 0 ]; then ok_in_a_row=$((ok_in_a_row + 1)); else ok_in_a_row=0; fi
+    done < <(sort -n <<<"$results")
+    kb=$((kb + 400))
+  done
+  [ "$started" = 1 ] || fail "$name program: no run started"
+  [ "$ok_in_a_row" -ge 5 ] || fail "$name program: no limit up to $kb KB lets it run"
 }
 
 case "$group" in

@@ -28,6 +28,14 @@ class FaultyFileSystem : public FileSystem {
   /// Creating a new file (an open with O_EXCL, as for a temporary file)
   /// fails with `error_number`.
   void FailCreation(int error_number) { creation_error_ = error_number; }
+  /// Runs `action` with the name and descriptor of each file created new.
+  void OnCreate(std::function<void(const std::string&, int)> action) {
+    on_create_ = std::move(action);
+  }
+  /// How many flushes to the disk were asked for.
+  int syncs() const { return syncs_; }
+  /// Flushing a file to the disk fails with `error_number`.
+  void FailSync(int error_number) { sync_error_ = error_number; }
   /// Writes to files created new (temporary files) fail with `error_number`.
   void FailWritesToNewFiles(int error_number) { write_error_ = error_number; }
   /// Runs `action` once, just before the first write to a file created new.
@@ -43,6 +51,7 @@ class FaultyFileSystem : public FileSystem {
     }
     const int fd = SystemFileSystem().Open(path, flags, mode);
     if (fd >= 0) open_[fd] = Opened{path, 0, creates};
+    if (fd >= 0 && creates && on_create_) on_create_(path, fd);
     return fd;
   }
   long Read(int fd, void* buffer, size_t size) override {
@@ -91,6 +100,14 @@ class FaultyFileSystem : public FileSystem {
     return SystemFileSystem().Rename(from, to);
   }
   int Unlink(const std::string& path) override { return SystemFileSystem().Unlink(path); }
+  int Sync(int fd) override {
+    ++syncs_;
+    if (sync_error_ != 0) {
+      errno = sync_error_;
+      return -1;
+    }
+    return SystemFileSystem().Sync(fd);
+  }
 
  private:
   struct Opened {
@@ -104,6 +121,9 @@ class FaultyFileSystem : public FileSystem {
   bool close_new_fails_ = false;
   int creation_error_ = 0;
   int write_error_ = 0;
+  int sync_error_ = 0;
+  int syncs_ = 0;
+  std::function<void(const std::string&, int)> on_create_;
   std::function<void()> before_write_;
   std::function<void()> before_rename_;
 };

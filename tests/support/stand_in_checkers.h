@@ -11,6 +11,24 @@
 
 namespace marloven {
 
+#ifdef MARLOVEN_TEST_CRASH_LIBRARY
+/// `request` with an interpreter whose process crashes as the check starts.
+inline RexxCheckRequest CrashingRequest(RexxCheckRequest request) {
+  request.interpreter = RexxInterpreter::kOoRexx;
+  request.library = MARLOVEN_TEST_CRASH_LIBRARY;
+  return request;
+}
+#endif
+
+#ifdef MARLOVEN_TEST_HANG_LIBRARY
+/// `request` with an interpreter whose process waits for ever.
+inline RexxCheckRequest HangingRequest(RexxCheckRequest request) {
+  request.interpreter = RexxInterpreter::kOoRexx;
+  request.library = MARLOVEN_TEST_HANG_LIBRARY;
+  return request;
+}
+#endif
+
 /// Accepts every program without starting the interpreter, for runs whose
 /// output the interpreter would refuse or that are about the tool alone.
 class AcceptingChecker : public SyntaxChecker {
@@ -38,18 +56,21 @@ class RefusingChecker : public SyntaxChecker {
   RexxCheckOutcome outcome_;
 };
 
-/// The real check, with the process hosting the interpreter crashing.
+#ifdef MARLOVEN_TEST_CRASH_LIBRARY
+/// The real check, with the process hosting the interpreter crashing: its
+/// library is tests/support/misbehaving_interpreter.c's crashing one.
 class CrashingChecker : public SyntaxChecker {
  public:
   RexxCheckOutcome Check(const RexxCheckRequest& request) override {
     ran_ = true;
-    return CheckRexxProgram(request, RexxCheckFault::kCrashInterpreter);
+    return CheckRexxProgram(CrashingRequest(request));
   }
   bool ran() const { return ran_; }
 
  private:
   bool ran_ = false;
 };
+#endif
 
 }  // namespace marloven
 

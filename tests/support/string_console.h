@@ -25,6 +25,10 @@ class StringConsole : public Console {
     return static_cast<unsigned char>(input_[input_pos_++]);
   }
   bool OutFailed() const override { return out_fails_; }
+  int InError() const override { return in_error_; }
+
+  /// Makes standard input fail with `error` once its text is read.
+  void FailIn(int error) { in_error_ = error; }
 
   /// Makes every later write to standard output fail (and be dropped).
   void FailOut() { out_fails_ = true; }
@@ -38,6 +42,7 @@ class StringConsole : public Console {
   std::string out_;
   std::string err_;
   bool out_fails_ = false;
+  int in_error_ = 0;
 };
 
 }  // namespace marloven

@@ -1,0 +1,11 @@
+/*
+ * MARLOVEN VERSION: 97.305
+ * BUILT AT        : Sun Sep 09 2001 01:46:40AM
+ * SOURCE          : MAIN.RXS
+ * DESTINATION     : OUT.CMD
+ */
+
+/* @ START FILE: MAIN.RXS (Sun Sep 09 2001 01:46:40AM) */
+say 1
+say "open
+/* @ END   FILE: MAIN.RXS (processed 2 lines) */
