@@ -98,9 +98,13 @@ void LineScanner::MapRegion(const char* data, size_t size) {
     }
   }
   auto chunks = [&]<size_t kNames, size_t kSeconds>() {
-    for (; i + 64 <= size; i += 64) {
+    // A name may begin where a first byte is followed by a second one: with
+    // names, each chunk is also read from one byte further on, so the loop
+    // stops a byte earlier.
+    const size_t reach = kNames > 0 ? 65 : 64;
+    for (; i + reach <= size; i += 64) {
       uint64_t lf = 0, semicolon = 0, slash = 0, star = 0, ampersand = 0, bang = 0, equal = 0,
-               brace = 0, name = 0, second = 0;
+               brace = 0, name = 0;
       for (size_t part = 0; part < 64; part += kChunk) {
         const Bytes16 v = Load(data + i + part);
         lf |= Bits((Bytes16)(v == '\n')) << part;
@@ -111,19 +115,17 @@ void LineScanner::MapRegion(const char* data, size_t size) {
         bang |= Bits((Bytes16)(v == '!')) << part;
         equal |= Bits((Bytes16)(v == '=')) << part;
         brace |= Bits((Bytes16)(v == '{')) << part;
-        if constexpr (kNames > 0) {
+        if constexpr (kNames > 0 && kSeconds > 0) {
           Bytes16 names = {};
           for (size_t r = 0; r < kNames; ++r) {
             names |= (Bytes16)((Bytes16)(v - name_low[r]) <= name_span[r]);
           }
-          name |= Bits(names) << part;
-        }
-        if constexpr (kSeconds > 0) {
+          const Bytes16 after = Load(data + i + part + 1);
           Bytes16 seconds = {};
           for (size_t r = 0; r < kSeconds; ++r) {
-            seconds |= (Bytes16)((Bytes16)(v - second_low[r]) <= second_span[r]);
+            seconds |= (Bytes16)((Bytes16)(after - second_low[r]) <= second_span[r]);
           }
-          second |= Bits(seconds) << part;
+          name |= Bits(names & seconds) << part;
         }
       }
       const size_t w = i >> 6;
@@ -136,7 +138,6 @@ void LineScanner::MapRegion(const char* data, size_t size) {
       equals_[w] = equal;
       braces_[w] = brace;
       name_bytes_[w] = name;
-      second_bytes_[w] = second;
     }
   };
   auto with_names = [&]<size_t kNames>() {
@@ -154,6 +155,7 @@ void LineScanner::MapRegion(const char* data, size_t size) {
 #endif
   // The word the loop above stopped in, and the ones after it, are set bit
   // by bit.
+  const size_t bitwise_from = i >> 6;
   for (std::vector<uint64_t>* map : {&line_feeds_, &braces_, &name_bytes_, &semicolons_, &slashes_,
                                      &stars_, &ampersands_, &bangs_, &equals_, &second_bytes_}) {
     std::fill(map->begin() + static_cast<long>(i >> 6), map->begin() + static_cast<long>(words), 0);
@@ -177,7 +179,8 @@ void LineScanner::MapRegion(const char* data, size_t size) {
     }
   }
   // The pairs: bit i is set when bytes i and i + 1 make one. A name can
-  // begin only where a first byte is followed by a possible second one.
+  // begin only where a first byte is followed by a possible second one
+  // (the words of the loop above hold that already).
   for (size_t w = 0; w < words; ++w) {
     auto next = [&](const std::vector<uint64_t>& map) {
       return (map[w] >> 1) | (w + 1 < words ? map[w + 1] << 63 : 0);
@@ -185,7 +188,7 @@ void LineScanner::MapRegion(const char* data, size_t size) {
     remarks_[w] = semicolons_[w] & next(semicolons_);
     comments_[w] = slashes_[w] & next(stars_);
     operators_[w] = (ampersands_[w] & next(ampersands_)) | (bangs_[w] & next(equals_));
-    name_bytes_[w] &= next(second_bytes_);
+    if (w >= bitwise_from) name_bytes_[w] &= next(second_bytes_);
     anything_[w] = remarks_[w] | comments_[w] | operators_[w] | braces_[w] | name_bytes_[w];
   }
 }
