@@ -2,60 +2,110 @@
 
 #include "defines/define_list.h"
 
-#include <cstdlib>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
 namespace marloven {
 namespace {
 
-class MallocAllocator : public BlockAllocator {
- public:
-  void* Allocate(size_t size) override { return std::malloc(size); }
-  void Release(void* block) override { std::free(block); }
-};
+// A hash of a name, eight bytes at a time.
+uint64_t HashName(std::string_view name) {
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  uint64_t hash = name.size();
+  size_t i = 0;
+  for (; i + 8 <= name.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, name.data() + i, 8);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
+  }
+  if (i < name.size()) {
+    uint64_t word = 0;
+    std::memcpy(&word, name.data() + i, name.size() - i);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
+  }
+  return hash * kMultiplier;
+}
 
 }  // namespace
 
-BlockAllocator& HeapAllocator() {
-  static MallocAllocator heap;
-  return heap;
-}
-
 DefineList::~DefineList() {
-  // Definitions live for the whole run; they are released only when the
-  // run's state itself goes away.
-  for (DefineEntry* entry = head_; entry != nullptr;) {
-    DefineEntry* next = entry->Next;
-    allocator_.Release(entry->Name);
-    allocator_.Release(entry->Value);
-    entry->~DefineEntry();
-    allocator_.Release(entry);
-    entry = next;
+  // Definitions live for the whole run; their blocks are released only
+  // when the run's state itself goes away.
+  for (Block* block = blocks_; block != nullptr;) {
+    Block* next = block->next;
+    ::operator delete(block);
+    block = next;
   }
 }
 
-void* DefineList::Allocate(size_t size, AllocationFailure* failure) {
+void* DefineList::Allocate(size_t size, size_t align, AllocationFailure* failure) {
   ++allocation_count_;
-  void* block = allocator_.Allocate(size);
-  if (block == nullptr) *failure = AllocationFailure{allocation_count_, size};
-  return block;
+  auto at = reinterpret_cast<uintptr_t>(free_);
+  at = (at + align - 1) & ~uintptr_t{align - 1};
+  if (free_ != nullptr && at <= reinterpret_cast<uintptr_t>(free_end_) &&
+      size <= reinterpret_cast<uintptr_t>(free_end_) - at) {
+    free_ = reinterpret_cast<char*>(at + size);
+    return reinterpret_cast<void*>(at);
+  }
+  // A new block; a request larger than a block gets one of its own.
+  const size_t header = (sizeof(Block) + alignof(std::max_align_t) - 1) &
+                        ~(alignof(std::max_align_t) - 1);
+  const size_t bytes = std::max(kBlockSize, header + size);
+  void* memory = ::operator new(bytes, std::nothrow);
+  if (memory == nullptr) {
+    *failure = AllocationFailure{allocation_count_, size};
+    return nullptr;
+  }
+  auto* block = static_cast<Block*>(memory);
+  block->next = blocks_;
+  blocks_ = block;
+  char* start = static_cast<char*>(memory) + header;
+  if (bytes - header - size >= static_cast<size_t>(free_end_ - free_)) {
+    // The new block has more room left than the old one.
+    free_ = start + size;
+    free_end_ = static_cast<char*>(memory) + bytes;
+  }
+  return start;
+}
+
+size_t DefineList::SlotOf(std::string_view name, uint64_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const DefineEntry* entry = slots_[i];
+    if (entry == nullptr || (entry->name_hash == hash && entry->name() == name)) return i;
+  }
+}
+
+void DefineList::GrowSlots() {
+  std::vector<DefineEntry*> old(slots_.empty() ? 64 : slots_.size() * 2, nullptr);
+  old.swap(slots_);
+  const size_t mask = slots_.size() - 1;
+  for (DefineEntry* entry : old) {
+    if (entry == nullptr) continue;
+    size_t i = entry->name_hash & mask;
+    while (slots_[i] != nullptr) i = (i + 1) & mask;
+    slots_[i] = entry;
+  }
 }
 
 std::optional<AllocationFailure> DefineList::AddDefine(std::string_view name,
                                                        std::string_view value) {
   RetireDefine(name);
   AllocationFailure failure;
-  void* block = Allocate(sizeof(DefineEntry), &failure);
+  void* block = Allocate(sizeof(DefineEntry), alignof(DefineEntry), &failure);
   if (block == nullptr) return failure;
   auto* entry = new (block) DefineEntry;
   // The entry is linked before its texts are requested, so that a failure
-  // leaves nothing unowned.
+  // leaves a part-made entry that is not active.
   *tail_ = entry;
   tail_ = &entry->Next;
-  entry->Name = static_cast<char*>(Allocate(name.size() + 1, &failure));
+  entry->Name = static_cast<char*>(Allocate(name.size() + 1, 1, &failure));
   if (entry->Name == nullptr) return failure;
-  entry->Value = static_cast<char*>(Allocate(value.size() + 1, &failure));
+  entry->Value = static_cast<char*>(Allocate(value.size() + 1, 1, &failure));
   if (entry->Value == nullptr) return failure;
   std::memcpy(entry->Name, name.data(), name.size());
   entry->Name[name.size()] = '\0';
@@ -64,9 +114,13 @@ std::optional<AllocationFailure> DefineList::AddDefine(std::string_view name,
   entry->name_length = name.size();
   entry->value_length = value.size();
   entry->order = next_order_++;
+  entry->name_hash = HashName(name);
+  if ((active_count_ + 1) * 2 > slots_.size()) GrowSlots();
+  slots_[SlotOf(name, entry->name_hash)] = entry;
   entry->Active = true;
-  active_.emplace(entry->name(), entry);
-  recent_.Insert(entry->name(), entry);
+  pending_.push_back(entry);
+  added_since_build_ = true;
+  recent_longest_ = std::max(recent_longest_, name.size());
   NoteName(entry->name());
   ++active_count_;
   active_name_bytes_ += name.size();
@@ -76,13 +130,26 @@ std::optional<AllocationFailure> DefineList::AddDefine(std::string_view name,
 }
 
 void DefineList::RetireDefine(std::string_view name) {
-  auto found = active_.find(name);
-  if (found == active_.end()) return;
-  DefineEntry* entry = found->second;
-  active_.erase(found);
+  if (active_count_ == 0) return;
+  const uint64_t hash = HashName(name);
+  size_t hole = SlotOf(name, hash);
+  DefineEntry* entry = slots_[hole];
+  if (entry == nullptr) return;
+  // Backward-shift deletion: entries after the hole that may sit there
+  // move back, so that every probe still finds them.
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = (hole + 1) & mask; slots_[i] != nullptr; i = (i + 1) & mask) {
+    const size_t home = slots_[i]->name_hash & mask;
+    if (((i - home) & mask) >= ((i - hole) & mask)) {
+      slots_[hole] = slots_[i];
+      hole = i;
+    }
+  }
+  slots_[hole] = nullptr;
   automaton_.Remove(entry->name());
   recent_.Remove(entry->name());
   entry->Active = false;
+  retired_since_build_ = true;
   --active_count_;
   active_name_bytes_ -= entry->name_length;
 }
@@ -110,22 +177,43 @@ void DefineList::NoteName(std::string_view name) {
 }
 
 void DefineList::RefreshAutomaton() {
-  if (recent_.empty() || credit_ < active_name_bytes_ + active_count_) return;
+  if (!added_since_build_) return;
+  if (credit_ < active_name_bytes_ + active_count_) {
+    IndexPending();
+    return;
+  }
   build_entries_.clear();
-  inner_bytes_.fill(false);
-  inner_pairs_.fill(0);
-  for (const auto& [name, entry] : active_) {
-    build_entries_.push_back(entry);
-    NoteName(name);
+  for (DefineEntry* entry : slots_) {
+    if (entry != nullptr) build_entries_.push_back(entry);
+  }
+  // Names taken out since the last build leave stale bits behind.
+  if (retired_since_build_) {
+    inner_bytes_.fill(false);
+    inner_pairs_.fill(0);
+    for (const DefineEntry* entry : build_entries_) NoteName(entry->name());
   }
   automaton_.Build(build_entries_);
+#ifdef MARLOVEN_COUNT_PATHS
   ++automaton_builds_;
+#endif
   recent_ = NameIndex();
+  pending_.clear();
+  added_since_build_ = false;
+  retired_since_build_ = false;
+  recent_longest_ = 0;
   credit_ = 0;
   ++generation_;
 }
 
+void DefineList::IndexPending() {
+  for (DefineEntry* entry : pending_) {
+    if (entry->Active) recent_.Insert(entry->name(), entry);
+  }
+  pending_.clear();
+}
+
 void DefineList::CheckValue(DefineEntry& entry) {
+  IndexPending();
   bool holds_name, open_end;
   automaton_.Probe(entry.value(), &holds_name, &open_end);
   entry.value_may_form = holds_name || open_end || recent_.AnyBegins(entry.value());
@@ -133,7 +221,8 @@ void DefineList::CheckValue(DefineEntry& entry) {
 }
 
 void DefineList::CollectOccurring(std::string_view text, size_t from, size_t to, uint64_t after,
-                                  std::vector<DefineEntry*>* found) const {
+                                  std::vector<DefineEntry*>* found) {
+  IndexPending();
   if (to > text.size()) to = text.size();
   if (from >= to) return;
   const size_t end = std::min(text.size(), to + std::max<size_t>(automaton_.longest(), 1) - 1);
@@ -180,8 +269,8 @@ MatchLayout DefineList::FindMatches(std::string_view text, std::vector<NameMatch
 }
 
 DefineEntry* DefineList::FindActive(std::string_view name) const {
-  auto found = active_.find(name);
-  return found == active_.end() ? nullptr : found->second;
+  if (active_count_ == 0) return nullptr;
+  return slots_[SlotOf(name, HashName(name))];
 }
 
 }  // namespace marloven

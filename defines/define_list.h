@@ -9,27 +9,12 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "defines/name_automaton.h"
 #include "defines/name_index.h"
 
 namespace marloven {
-
-/// Where the definition list gets its memory, behind an interface so that
-/// a test can make any single request fail.
-class BlockAllocator {
- public:
-  virtual ~BlockAllocator() = default;
-  /// `size` bytes, or null when the request fails.
-  virtual void* Allocate(size_t size) = 0;
-  /// Gives back a block from Allocate (or null).
-  virtual void Release(void* block) = 0;
-};
-
-/// malloc and free.
-BlockAllocator& HeapAllocator();
 
 /// A memory request that failed: its number (from 1, counting every request
 /// of the list) and its size.
@@ -42,13 +27,14 @@ struct AllocationFailure {
 /// list, inactive, so that its count can still be reported.
 struct DefineEntry {
   DefineEntry* Next = nullptr;
-  char* Name = nullptr;   // owned copy, never empty
-  char* Value = nullptr;  // owned copy, never empty
+  char* Name = nullptr;   // the list's copy, never empty
+  char* Value = nullptr;  // the list's copy, never empty
   int64_t Hits = 0;
   bool Active = false;
   size_t name_length = 0;
   size_t value_length = 0;
   uint64_t order = 0;  // creation number, from 1
+  uint64_t name_hash = 0;
   // Whether the value can hold or begin a name, as known for the set of
   // names of generation `checked_generation`.
   uint64_t checked_generation = 0;
@@ -71,12 +57,16 @@ enum class MatchLayout {
 /// The names are searched by an automaton that is built again when names
 /// were added, but only once the bytes read since the last build (lines
 /// searched and definitions made) pay for it; names added in between are
-/// found by a trie of their own. So the work stays linear in the input even
-/// when definitions and the lines that use them alternate.
+/// found by a trie of their own, which they enter only when a line is
+/// searched before the automaton is built again. So the work stays linear
+/// in the input even when definitions and the lines that use them
+/// alternate.
+///
+/// The entries and their texts are kept in large blocks, released together
+/// with the list.
 class DefineList {
  public:
-  /// Takes its memory from `allocator`, which must outlive the list.
-  explicit DefineList(BlockAllocator& allocator = HeapAllocator()) : allocator_(allocator) {}
+  DefineList() = default;
   DefineList(const DefineList&) = delete;
   DefineList& operator=(const DefineList&) = delete;
   ~DefineList();
@@ -98,7 +88,7 @@ class DefineList {
   /// Appends to *found each active entry above creation number `after`
   /// whose name starts in `text` at a position in [from, to).
   void CollectOccurring(std::string_view text, size_t from, size_t to, uint64_t after,
-                        std::vector<DefineEntry*>* found) const;
+                        std::vector<DefineEntry*>* found);
 
   /// Fills *found with the occurrences of active names in `text`, in order
   /// of their starts, unless two of them overlap.
@@ -125,9 +115,7 @@ class DefineList {
   }
 
   /// At least the length of the longest active name.
-  size_t longest_name() const {
-    return std::max(automaton_.longest(), recent_.longest_name());
-  }
+  size_t longest_name() const { return std::max(automaton_.longest(), recent_longest_); }
 
   bool has_active() const { return active_count_ > 0; }
 
@@ -140,29 +128,58 @@ class DefineList {
   bool one_byte_names() const { return one_byte_names_; }
   uint64_t first_bytes_version() const { return first_bytes_version_; }
 
-  /// How often the automaton was built.
+#ifdef MARLOVEN_COUNT_PATHS
+  /// How often the automaton was built (in the build for the tests only).
   long automaton_builds() const { return automaton_builds_; }
+#endif
 
   /// Memory requests made so far, counting a failed one.
   long allocation_count() const { return allocation_count_; }
 
  private:
-  // Returns `size` bytes, or null after filling *failure.
-  void* Allocate(size_t size, AllocationFailure* failure);
+  // A block of memory for entries and texts; the bytes follow the header.
+  struct Block {
+    Block* next;
+  };
+  static constexpr size_t kBlockSize = size_t{64} << 10;
+
+  // Returns `size` bytes aligned to `align`, or null after filling
+  // *failure.
+  void* Allocate(size_t size, size_t align, AllocationFailure* failure);
   // Builds the automaton again when names were added and the bytes read
-  // since the last build pay for it.
+  // since the last build pay for it; otherwise puts the names added since
+  // into the trie of recent ones.
   void RefreshAutomaton();
+  // Puts the names added since the last build or the last call into the
+  // trie of recent ones.
+  void IndexPending();
   void NoteName(std::string_view name);
   void CheckValue(DefineEntry& entry);
+  // The slot of the active entry named `name` (hash `hash`), or of the
+  // empty slot where it would go.
+  size_t SlotOf(std::string_view name, uint64_t hash) const;
+  void GrowSlots();
 
-  BlockAllocator& allocator_;
   DefineEntry* head_ = nullptr;
   DefineEntry** tail_ = &head_;
-  std::unordered_map<std::string_view, DefineEntry*> active_;
+  Block* blocks_ = nullptr;
+  char* free_ = nullptr;  // the unused rest of the newest block
+  char* free_end_ = nullptr;
+  // The active entries by name, open addressing with linear probing; the
+  // size is a power of two, at least twice the number of entries.
+  std::vector<DefineEntry*> slots_;
   NameAutomaton automaton_;
   NameIndex recent_;  // names added since the automaton was built
+  // Entries added since the automaton was built that are not in recent_
+  // yet.
+  std::vector<DefineEntry*> pending_;
+  bool added_since_build_ = false;
+  bool retired_since_build_ = false;
+  size_t recent_longest_ = 0;
   uint64_t credit_ = 0;
+#ifdef MARLOVEN_COUNT_PATHS
   long automaton_builds_ = 0;
+#endif
   size_t active_name_bytes_ = 0;
   // Changes whenever a name is added, so that values are checked again.
   uint64_t generation_ = 1;

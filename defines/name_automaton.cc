@@ -28,17 +28,40 @@ void NameAutomaton::Build(const std::vector<DefineEntry*>& entries) {
 
   // The trie, from the names in byte order: each name shares with the one
   // before it the path of their common prefix, so the children of a node
-  // are made in the order of their bytes.
-  std::vector<std::pair<std::string_view, DefineEntry*>> names;
+  // are made in the order of their bytes. The names are sorted by their
+  // first sixteen bytes, read as numbers, and only names that agree in
+  // them are compared as texts.
+  struct Keyed {
+    uint64_t high;
+    uint64_t low;
+    DefineEntry* entry;
+  };
+  auto key_part = [](std::string_view name, size_t from) {
+    uint64_t key = 0;
+    for (size_t i = from; i < from + 8; ++i) {
+      key = (key << 8) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0);
+    }
+    return key;
+  };
+  std::vector<Keyed> names;
   names.reserve(entries.size());
-  for (DefineEntry* entry : entries) names.emplace_back(entry->name(), entry);
-  std::sort(names.begin(), names.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (DefineEntry* entry : entries) {
+    names.push_back({key_part(entry->name(), 0), key_part(entry->name(), 8), entry});
+  }
+  // A shorter name reads as if padded with zero bytes, which sorts it
+  // before a longer one that begins with it; equal keys are compared whole.
+  std::sort(names.begin(), names.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    return a.entry->name() < b.entry->name();
+  });
   std::vector<uint32_t> parent(1, kRoot);
   std::vector<unsigned char> byte_in(1, 0);
   std::vector<uint32_t> path(1, kRoot);  // path[d]: the node at depth d
   std::string_view previous;
-  for (const auto& [name, entry] : names) {
+  for (const Keyed& keyed : names) {
+    const std::string_view name = keyed.entry->name();
+    DefineEntry* const entry = keyed.entry;
     size_t common = 0;
     const size_t limit = std::min(name.size(), previous.size());
     while (common < limit && name[common] == previous[common]) ++common;

@@ -122,7 +122,6 @@ bool NameAutomaton::Scan(const char* text, size_t from, size_t end, size_t start
   uint32_t node = kRoot;
   for (size_t i = from; i < end; ++i) {
     if (node == kRoot) {
-      // Bytes that begin no name are passed over quickly.
       // Bytes that begin no name are passed over quickly, and so are those
       // that begin one only with another next byte: the automaton would
       // come back to the root at the next byte.

@@ -10,6 +10,13 @@
 #include "defines/define_list.h"
 #include "defines/version.h"
 
+// The test build counts the ways a line is rewritten.
+#ifdef MARLOVEN_COUNT_PATHS
+#define MARLOVEN_COUNT_PATH(way) ++path_counts_.way
+#else
+#define MARLOVEN_COUNT_PATH(way) (void)0
+#endif
+
 namespace marloven {
 
 long Substituter::ReplaceAll(std::string* line, std::string_view find,
@@ -64,14 +71,14 @@ bool Substituter::ApplyDefinitions(std::string_view text, DefineList& defines) {
       return true;
     case MatchLayout::kDisjoint:
       if (ApplyDisjoint(text, defines)) {
-        ++path_counts_.disjoint;
+        MARLOVEN_COUNT_PATH(disjoint);
         return true;
       }
       break;
     case MatchLayout::kOverlap:
       break;
   }
-  ++path_counts_.in_order;
+  MARLOVEN_COUNT_PATH(in_order);
   line_.assign(text);
   return ApplyInOrder(&line_, defines);
 }
@@ -291,10 +298,10 @@ bool Substituter::ApplyBuiltins(std::string* line, unsigned which, const Builtin
     if (((which >> i) & 1) && MayFormBuiltin(values[i])) may_form = true;
   }
   if (!may_form) {
-    ++path_counts_.builtins_at_once;
+    MARLOVEN_COUNT_PATH(builtins_at_once);
     return ReplaceBuiltins(line, which, values);
   }
-  ++path_counts_.builtins_in_turn;
+  MARLOVEN_COUNT_PATH(builtins_in_turn);
   for (size_t i = 0; i < kBuiltinCount; ++i) {
     if (!((which >> i) & 1)) continue;
     if (!ReplaceBuiltins(line, 1u << i, values)) return false;

@@ -72,8 +72,9 @@ class Substituter {
   /// The line the last ApplySubstitutions on a text made, when changed().
   const std::string& result() const { return line_; }
 
+#ifdef MARLOVEN_COUNT_PATHS
   /// How often each way of rewriting a line was taken, for tests that must
-  /// reach every one of them.
+  /// reach every one of them (in the build for the tests only).
   struct PathCounts {
     long disjoint = 0;          // definitions: one pass
     long in_order = 0;          // definitions: ordered passes
@@ -81,6 +82,7 @@ class Substituter {
     long builtins_in_turn = 0;  // built-in symbols: ordered passes
   };
   const PathCounts& path_counts() const { return path_counts_; }
+#endif
 
  private:
   // Replaces the built-in symbols whose bits are set in `which`, the ones
@@ -100,7 +102,9 @@ class Substituter {
 
   size_t max_line_;
   bool changed_ = false;
+#ifdef MARLOVEN_COUNT_PATHS
   PathCounts path_counts_;
+#endif
   std::string work_;
   std::string line_;  // the line being rewritten
   // Where the last ReplaceAll put its replacements in the new line.

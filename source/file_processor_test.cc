@@ -21,7 +21,7 @@ constexpr const char* kStamp = "Sun Sep 09 2001 01:46:40AM";
 
 class FileProcessorTest : public testing::Test {
  protected:
-  FileProcessorTest() : state_(console_, SystemFileSystem(), HeapAllocator(), kDefaultMaxLine) {
+  FileProcessorTest() : state_(console_, SystemFileSystem(), kDefaultMaxLine) {
     state_.time.has_source_date_epoch = true;
     state_.time.source_date_epoch = 1000000000;
   }
