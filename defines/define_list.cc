@@ -122,6 +122,7 @@ std::optional<AllocationFailure> DefineList::AddDefine(std::string_view name,
   added_since_build_ = true;
   recent_longest_ = std::max(recent_longest_, name.size());
   NoteName(entry->name());
+  CountLength(name.size(), true);
   ++active_count_;
   active_name_bytes_ += name.size();
   credit_ += name.size() + value.size();
@@ -149,6 +150,7 @@ void DefineList::RetireDefine(std::string_view name) {
   automaton_.Remove(entry->name());
   recent_.Remove(entry->name());
   entry->Active = false;
+  CountLength(entry->name_length, false);
   retired_since_build_ = true;
   --active_count_;
   active_name_bytes_ -= entry->name_length;
@@ -163,9 +165,14 @@ void DefineList::NoteName(std::string_view name) {
   if (name.size() == 1) {
     if (!one_byte_names_) ++first_bytes_version_;
     one_byte_names_ = true;
-  } else if (const auto second = static_cast<unsigned char>(name[1]); !second_bytes_[second]) {
-    second_bytes_[second] = true;
-    ++first_bytes_version_;
+  } else {
+    const auto second = static_cast<unsigned char>(name[1]);
+    if (!second_bytes_[second]) {
+      second_bytes_[second] = true;
+      ++first_bytes_version_;
+    }
+    const size_t pair = (size_t{first} << 8) | second;
+    start_pairs_[pair >> 6] |= uint64_t{1} << (pair & 63);
   }
   for (size_t i = 1; i < name.size(); ++i) {
     const auto before = static_cast<unsigned char>(name[i - 1]);
@@ -212,12 +219,75 @@ void DefineList::IndexPending() {
   pending_.clear();
 }
 
+void DefineList::CountLength(size_t length, bool added) {
+  auto at = std::lower_bound(lengths_.begin(), lengths_.end(), length,
+                             [](const LengthCount& a, size_t b) { return a.length < b; });
+  if (added) {
+    if (at != lengths_.end() && at->length == length) {
+      ++at->count;
+    } else {
+      lengths_.insert(at, LengthCount{length, 1});
+    }
+  } else if (--at->count == 0) {
+    lengths_.erase(at);
+  }
+}
+
 void DefineList::CheckValue(DefineEntry& entry) {
-  IndexPending();
-  bool holds_name, open_end;
-  automaton_.Probe(entry.value(), &holds_name, &open_end);
-  entry.value_may_form = holds_name || open_end || recent_.AnyBegins(entry.value());
+  const std::string_view value = entry.value();
+  if (LooksUpNames()) {
+    // A name in the value, or a place near its end where a name may begin
+    // and run on past it.
+    std::vector<NameMatch> found;
+    MatchLayout layout;
+    bool may_form = !LookUpMatches(value, ~size_t{0}, &found, &layout) || !found.empty();
+    const size_t reach = lengths_.back().length - 1;
+    for (size_t s = value.size() > reach ? value.size() - reach : 0; s < value.size() && !may_form;
+         ++s) {
+      const auto first = static_cast<unsigned char>(value[s]);
+      may_form = first_bytes_[first] &&
+                 (s + 1 == value.size() || StartsName(first, static_cast<unsigned char>(value[s + 1])));
+    }
+    entry.value_may_form = may_form;
+  } else {
+    IndexPending();
+    bool holds_name, open_end;
+    automaton_.Probe(value, &holds_name, &open_end);
+    entry.value_may_form = holds_name || open_end || recent_.AnyBegins(value);
+  }
   entry.checked_generation = generation_;
+}
+
+bool DefineList::LookUpMatches(std::string_view text, size_t budget,
+                               std::vector<NameMatch>* found, MatchLayout* layout) const {
+  found->clear();
+  *layout = MatchLayout::kNone;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t size = text.size();
+  const size_t shortest = lengths_.front().length;
+  size_t covered = 0;  // the end of the occurrences so far
+  for (size_t p = 0; p + shortest <= size; ++p) {
+    if (!first_bytes_[bytes[p]]) continue;
+    if (p + 1 < size && !StartsName(bytes[p], bytes[p + 1]) && shortest > 1) continue;
+    for (const LengthCount& length : lengths_) {
+      if (p + length.length > size) break;
+      if (length.length > 1 && !StartsName(bytes[p], bytes[p + 1])) continue;
+      if (budget-- == 0) return false;
+      const std::string_view candidate = text.substr(p, length.length);
+      DefineEntry* entry = slots_[SlotOf(candidate, HashName(candidate))];
+      if (entry == nullptr) continue;
+      if (p < covered) {
+        *layout = MatchLayout::kOverlap;
+        return true;
+      }
+      covered = p + length.length;
+      // The entry is read soon after, when the line is rewritten.
+      __builtin_prefetch(entry->Value);
+      found->push_back({p, entry});
+    }
+  }
+  if (!found->empty()) *layout = MatchLayout::kDisjoint;
+  return true;
 }
 
 void DefineList::CollectOccurring(std::string_view text, size_t from, size_t to, uint64_t after,
@@ -235,6 +305,20 @@ void DefineList::CollectOccurring(std::string_view text, size_t from, size_t to,
 
 MatchLayout DefineList::FindMatches(std::string_view text, std::vector<NameMatch>* found) {
   credit_ += text.size();
+  if (LooksUpNames()) {
+    // A line where the lookups would cost more than its bytes pay for is
+    // searched by the automaton instead.
+    MatchLayout layout;
+    if (LookUpMatches(text, 16 + text.size() / 2, found, &layout)) {
+#ifdef MARLOVEN_COUNT_PATHS
+      ++lines_looked_up_;
+#endif
+      return layout;
+    }
+  }
+#ifdef MARLOVEN_COUNT_PATHS
+  ++lines_scanned_;
+#endif
   RefreshAutomaton();
   found->clear();
   size_t covered = 0;  // the end of the occurrences so far

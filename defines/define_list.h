@@ -54,13 +54,17 @@ enum class MatchLayout {
 /// The definitions in creation order, with an index from name to the active
 /// entry and indexes that find which active names occur in a text.
 ///
-/// The names are searched by an automaton that is built again when names
-/// were added, but only once the bytes read since the last build (lines
-/// searched and definitions made) pay for it; names added in between are
-/// found by a trie of their own, which they enter only when a line is
-/// searched before the automaton is built again. So the work stays linear
-/// in the input even when definitions and the lines that use them
-/// alternate.
+/// While the active names have few lengths and are short, a line is
+/// searched by looking up, at each place where a name may begin, the text
+/// of each length in the index from name to entry: a hit reads little
+/// besides its own entry. Otherwise, and for a line where those lookups
+/// would cost more than the line's length pays for, the names are searched
+/// by an automaton that is built again when names were added, but only once
+/// the bytes read since the last build (lines searched and definitions
+/// made) pay for it; names added in between are found by a trie of their
+/// own, which they enter only when it is searched before the automaton is
+/// built again. So the work stays linear in the input even when definitions
+/// and the lines that use them alternate.
 ///
 /// The entries and their texts are kept in large blocks, released together
 /// with the list.
@@ -129,8 +133,12 @@ class DefineList {
   uint64_t first_bytes_version() const { return first_bytes_version_; }
 
 #ifdef MARLOVEN_COUNT_PATHS
-  /// How often the automaton was built (in the build for the tests only).
+  /// How often the automaton was built, and how many lines FindMatches
+  /// searched by lookups and by the automaton (in the build for the tests
+  /// only).
   long automaton_builds() const { return automaton_builds_; }
+  long lines_looked_up() const { return lines_looked_up_; }
+  long lines_scanned() const { return lines_scanned_; }
 #endif
 
   /// Memory requests made so far, counting a failed one.
@@ -155,6 +163,21 @@ class DefineList {
   void IndexPending();
   void NoteName(std::string_view name);
   void CheckValue(DefineEntry& entry);
+  // True while lines are searched by lookups of their texts.
+  bool LooksUpNames() const {
+    return !lengths_.empty() && lengths_.size() <= kFewLengths &&
+           lengths_.back().length <= kShortName;
+  }
+  // The lookups, from text[from]; false (with *found incomplete) when they
+  // stopped at their budget of `budget` lookups, or at the first overlap
+  // when `overlap_stops` (then *layout is kOverlap).
+  bool LookUpMatches(std::string_view text, size_t budget, std::vector<NameMatch>* found,
+                     MatchLayout* layout) const;
+  bool StartsName(unsigned char first, unsigned char second) const {
+    const size_t pair = (size_t{first} << 8) | second;
+    return (start_pairs_[pair >> 6] >> (pair & 63)) & 1;
+  }
+  void CountLength(size_t length, bool added);
   // The slot of the active entry named `name` (hash `hash`), or of the
   // empty slot where it would go.
   size_t SlotOf(std::string_view name, uint64_t hash) const;
@@ -168,6 +191,16 @@ class DefineList {
   // The active entries by name, open addressing with linear probing; the
   // size is a power of two, at least twice the number of entries.
   std::vector<DefineEntry*> slots_;
+  // The lengths of the active names, shortest first, with their counts.
+  struct LengthCount {
+    size_t length;
+    size_t count;
+  };
+  std::vector<LengthCount> lengths_;
+  static constexpr size_t kFewLengths = 4;
+  static constexpr size_t kShortName = 64;
+  // Bit (a << 8 | b): some name begins with a, b. Never cleared.
+  std::array<uint64_t, 1024> start_pairs_{};
   NameAutomaton automaton_;
   NameIndex recent_;  // names added since the automaton was built
   // Entries added since the automaton was built that are not in recent_
@@ -179,6 +212,8 @@ class DefineList {
   uint64_t credit_ = 0;
 #ifdef MARLOVEN_COUNT_PATHS
   long automaton_builds_ = 0;
+  long lines_looked_up_ = 0;
+  long lines_scanned_ = 0;
 #endif
   size_t active_name_bytes_ = 0;
   // Changes whenever a name is added, so that values are checked again.
