@@ -75,20 +75,20 @@ void* DefineList::Allocate(size_t size, size_t align, AllocationFailure* failure
 size_t DefineList::SlotOf(std::string_view name, uint64_t hash) const {
   const size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const DefineEntry* entry = slots_[i];
-    if (entry == nullptr || (entry->name_hash == hash && entry->name() == name)) return i;
+    const Slot& slot = slots_[i];
+    if (slot.entry == nullptr || (slot.hash == hash && slot.entry->name() == name)) return i;
   }
 }
 
 void DefineList::GrowSlots() {
-  std::vector<DefineEntry*> old(slots_.empty() ? 64 : slots_.size() * 2, nullptr);
+  std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2, Slot{0, nullptr});
   old.swap(slots_);
   const size_t mask = slots_.size() - 1;
-  for (DefineEntry* entry : old) {
-    if (entry == nullptr) continue;
-    size_t i = entry->name_hash & mask;
-    while (slots_[i] != nullptr) i = (i + 1) & mask;
-    slots_[i] = entry;
+  for (const Slot& slot : old) {
+    if (slot.entry == nullptr) continue;
+    size_t i = slot.hash & mask;
+    while (slots_[i].entry != nullptr) i = (i + 1) & mask;
+    slots_[i] = slot;
   }
 }
 
@@ -114,9 +114,9 @@ std::optional<AllocationFailure> DefineList::AddDefine(std::string_view name,
   entry->name_length = name.size();
   entry->value_length = value.size();
   entry->order = next_order_++;
-  entry->name_hash = HashName(name);
+  const uint64_t hash = HashName(name);
   if ((active_count_ + 1) * 2 > slots_.size()) GrowSlots();
-  slots_[SlotOf(name, entry->name_hash)] = entry;
+  slots_[SlotOf(name, hash)] = Slot{hash, entry};
   entry->Active = true;
   pending_.push_back(entry);
   added_since_build_ = true;
@@ -134,19 +134,19 @@ void DefineList::RetireDefine(std::string_view name) {
   if (active_count_ == 0) return;
   const uint64_t hash = HashName(name);
   size_t hole = SlotOf(name, hash);
-  DefineEntry* entry = slots_[hole];
+  DefineEntry* entry = slots_[hole].entry;
   if (entry == nullptr) return;
   // Backward-shift deletion: entries after the hole that may sit there
   // move back, so that every probe still finds them.
   const size_t mask = slots_.size() - 1;
-  for (size_t i = (hole + 1) & mask; slots_[i] != nullptr; i = (i + 1) & mask) {
-    const size_t home = slots_[i]->name_hash & mask;
+  for (size_t i = (hole + 1) & mask; slots_[i].entry != nullptr; i = (i + 1) & mask) {
+    const size_t home = slots_[i].hash & mask;
     if (((i - home) & mask) >= ((i - hole) & mask)) {
       slots_[hole] = slots_[i];
       hole = i;
     }
   }
-  slots_[hole] = nullptr;
+  slots_[hole] = Slot{0, nullptr};
   automaton_.Remove(entry->name());
   recent_.Remove(entry->name());
   entry->Active = false;
@@ -190,8 +190,8 @@ void DefineList::RefreshAutomaton() {
     return;
   }
   build_entries_.clear();
-  for (DefineEntry* entry : slots_) {
-    if (entry != nullptr) build_entries_.push_back(entry);
+  for (const Slot& slot : slots_) {
+    if (slot.entry != nullptr) build_entries_.push_back(slot.entry);
   }
   // Names taken out since the last build leave stale bits behind.
   if (retired_since_build_) {
@@ -274,7 +274,7 @@ bool DefineList::LookUpMatches(std::string_view text, size_t budget,
       if (length.length > 1 && !StartsName(bytes[p], bytes[p + 1])) continue;
       if (budget-- == 0) return false;
       const std::string_view candidate = text.substr(p, length.length);
-      DefineEntry* entry = slots_[SlotOf(candidate, HashName(candidate))];
+      DefineEntry* entry = slots_[SlotOf(candidate, HashName(candidate))].entry;
       if (entry == nullptr) continue;
       if (p < covered) {
         *layout = MatchLayout::kOverlap;
@@ -354,7 +354,7 @@ MatchLayout DefineList::FindMatches(std::string_view text, std::vector<NameMatch
 
 DefineEntry* DefineList::FindActive(std::string_view name) const {
   if (active_count_ == 0) return nullptr;
-  return slots_[SlotOf(name, HashName(name))];
+  return slots_[SlotOf(name, HashName(name))].entry;
 }
 
 }  // namespace marloven

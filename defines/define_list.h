@@ -34,7 +34,6 @@ struct DefineEntry {
   size_t name_length = 0;
   size_t value_length = 0;
   uint64_t order = 0;  // creation number, from 1
-  uint64_t name_hash = 0;
   // Whether the value can hold or begin a name, as known for the set of
   // names of generation `checked_generation`.
   uint64_t checked_generation = 0;
@@ -189,8 +188,13 @@ class DefineList {
   char* free_ = nullptr;  // the unused rest of the newest block
   char* free_end_ = nullptr;
   // The active entries by name, open addressing with linear probing; the
-  // size is a power of two, at least twice the number of entries.
-  std::vector<DefineEntry*> slots_;
+  // size is a power of two, at least twice the number of entries. Each
+  // slot holds its entry's hash, so that a probe reads no other entry.
+  struct Slot {
+    uint64_t hash;
+    DefineEntry* entry;
+  };
+  std::vector<Slot> slots_;
   // The lengths of the active names, shortest first, with their counts.
   struct LengthCount {
     size_t length;
