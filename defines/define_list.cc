@@ -113,6 +113,10 @@ std::optional<AllocationFailure> DefineList::AddDefine(std::string_view name,
   entry->Value[value.size()] = '\0';
   entry->name_length = name.size();
   entry->value_length = value.size();
+  for (char c : value) {
+    if (c == '{') entry->value_has_brace = true;
+    if (c == '&' || c == '!' || c == '=') entry->value_has_operator_byte = true;
+  }
   entry->order = next_order_++;
   const uint64_t hash = HashName(name);
   if ((active_count_ + 1) * 2 > slots_.size()) GrowSlots();

@@ -38,6 +38,9 @@ struct DefineEntry {
   // names of generation `checked_generation`.
   uint64_t checked_generation = 0;
   bool value_may_form = false;
+  // Whether the value holds a "{", and a byte of "&&" or "!=".
+  bool value_has_brace = false;
+  bool value_has_operator_byte = false;
 
   std::string_view name() const { return {Name, name_length}; }
   std::string_view value() const { return {Value, value_length}; }

@@ -79,6 +79,9 @@ bool Substituter::ApplyDefinitions(std::string_view text, DefineList& defines) {
       break;
   }
   MARLOVEN_COUNT_PATH(in_order);
+  // What the ordered passes insert is not followed up.
+  made_operator_ = true;
+  made_brace_ = true;
   line_.assign(text);
   return ApplyInOrder(&line_, defines);
 }
@@ -114,6 +117,10 @@ bool Substituter::ApplyDisjoint(std::string_view text, DefineList& defines) {
     line_.append(entry.Value, entry.value_length);
     from = match.start + entry.name_length;
     ++entry.Hits;
+    // A value without a byte of an operator makes none: two bytes of the
+    // line never come together, since no value is empty.
+    made_operator_ |= entry.value_has_operator_byte;
+    made_brace_ |= entry.value_has_brace;
   }
   line_.append(text.data() + from, text.size() - from);
   changed_ = true;
@@ -270,10 +277,13 @@ bool Substituter::ApplySubstitutions(std::string_view text, DefineList& defines,
                                      const BuiltinTexts& texts, const LinePlace& place,
                                      LineHints hints) {
   changed_ = false;
+  builtins_replaced_ = false;
+  made_operator_ = false;
+  made_brace_ = false;
   if (hints.may_hold_names && defines.has_active() && !ApplyDefinitions(text, defines)) {
     return false;
   }
-  if (!changed_ && !hints.may_hold_braces) return true;
+  if (!hints.may_hold_braces && !made_brace_) return true;
   const std::string_view current = changed_ ? std::string_view(line_) : text;
   if (current.empty() || std::memchr(current.data(), '{', current.size()) == nullptr) return true;
   const unsigned which = BuiltinsIn(current);
@@ -284,6 +294,8 @@ bool Substituter::ApplySubstitutions(std::string_view text, DefineList& defines,
 
 bool Substituter::ApplyBuiltins(std::string* line, unsigned which, const BuiltinTexts& texts,
                                 const LinePlace& place) {
+  builtins_replaced_ = true;
+  made_operator_ = true;
   char line_number[24];
   char output_line[24];
   std::snprintf(line_number, sizeof line_number, "%ld", place.line_number);

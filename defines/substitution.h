@@ -69,6 +69,14 @@ class Substituter {
   /// True when the last ApplySubstitutions changed its line.
   bool changed() const { return changed_; }
 
+  /// True when the last ApplySubstitutions may have put a line feed into
+  /// its line (a built-in symbol's text may hold one; a value cannot).
+  bool may_hold_line_feed() const { return builtins_replaced_; }
+
+  /// False when the last ApplySubstitutions cannot have made a "&&" or "!="
+  /// that its line did not hold.
+  bool may_have_made_operator() const { return made_operator_; }
+
   /// The line the last ApplySubstitutions on a text made, when changed().
   const std::string& result() const { return line_; }
 
@@ -102,6 +110,9 @@ class Substituter {
 
   size_t max_line_;
   bool changed_ = false;
+  bool builtins_replaced_ = false;
+  bool made_operator_ = false;
+  bool made_brace_ = false;
 #ifdef MARLOVEN_COUNT_PATHS
   PathCounts path_counts_;
 #endif

@@ -165,13 +165,16 @@ int ProcessLine(SourceState& run, std::string_view line, const LineFacts& facts,
     if (changed) text = substituter.result();
   }
   if (options.RemoveIndents) text.remove_prefix(changed ? SkipWhiteSpace(text) : first);
-  if (changed) {
+  if (changed && run.substituter.may_hold_line_feed()) {
     // A built-in symbol's text (a file name) may hold a line feed.
     out.WriteSourceLine(file.map_index, line_number, text);
   } else {
     out.WriteSourceTextLine(file.map_index, line_number, text);
-    // Comments taken out may have brought an operator together.
-    if (!edited && !facts.operator_pair) return 0;
+    // Comments taken out may have brought an operator together, and so may
+    // a replacement.
+    if (!edited && !facts.operator_pair && !(changed && run.substituter.may_have_made_operator())) {
+      return 0;
+    }
   }
   std::string report;
   if (CheckSussText(options.DieOnSussText, line_number, text, &report) == 0) return 0;
