@@ -244,7 +244,7 @@ void DefineList::CheckValue(DefineEntry& entry) {
     // and run on past it.
     std::vector<NameMatch> found;
     MatchLayout layout;
-    bool may_form = !LookUpMatches(value, ~size_t{0}, &found, &layout) || !found.empty();
+    bool may_form = !LookUpMatches(value, 0, ~size_t{0}, &found, &layout) || !found.empty();
     const size_t reach = lengths_.back().length - 1;
     for (size_t s = value.size() > reach ? value.size() - reach : 0; s < value.size() && !may_form;
          ++s) {
@@ -262,7 +262,7 @@ void DefineList::CheckValue(DefineEntry& entry) {
   entry.checked_generation = generation_;
 }
 
-bool DefineList::LookUpMatches(std::string_view text, size_t budget,
+bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget,
                                std::vector<NameMatch>* found, MatchLayout* layout) const {
   found->clear();
   *layout = MatchLayout::kNone;
@@ -270,7 +270,7 @@ bool DefineList::LookUpMatches(std::string_view text, size_t budget,
   const size_t size = text.size();
   const size_t shortest = lengths_.front().length;
   size_t covered = 0;  // the end of the occurrences so far
-  for (size_t p = 0; p + shortest <= size; ++p) {
+  for (size_t p = from; p + shortest <= size; ++p) {
     if (!first_bytes_[bytes[p]]) continue;
     if (p + 1 < size && !StartsName(bytes[p], bytes[p + 1]) && shortest > 1) continue;
     for (const LengthCount& length : lengths_) {
@@ -307,13 +307,14 @@ void DefineList::CollectOccurring(std::string_view text, size_t from, size_t to,
   recent_.CollectOccurring(text, from, to, after, found);
 }
 
-MatchLayout DefineList::FindMatches(std::string_view text, std::vector<NameMatch>* found) {
+MatchLayout DefineList::FindMatches(std::string_view text, std::vector<NameMatch>* found,
+                                    size_t from) {
   credit_ += text.size();
   if (LooksUpNames()) {
     // A line where the lookups would cost more than its bytes pay for is
     // searched by the automaton instead.
     MatchLayout layout;
-    if (LookUpMatches(text, 16 + text.size() / 2, found, &layout)) {
+    if (LookUpMatches(text, from, 16 + text.size() / 2, found, &layout)) {
 #ifdef MARLOVEN_COUNT_PATHS
       ++lines_looked_up_;
 #endif

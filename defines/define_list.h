@@ -97,8 +97,9 @@ class DefineList {
                         std::vector<DefineEntry*>* found);
 
   /// Fills *found with the occurrences of active names in `text`, in order
-  /// of their starts, unless two of them overlap.
-  MatchLayout FindMatches(std::string_view text, std::vector<NameMatch>* found);
+  /// of their starts, unless two of them overlap. No name may begin before
+  /// `from`.
+  MatchLayout FindMatches(std::string_view text, std::vector<NameMatch>* found, size_t from = 0);
 
   /// False when no active name can overlap the value of `entry` inserted
   /// into a line.
@@ -170,11 +171,11 @@ class DefineList {
     return !lengths_.empty() && lengths_.size() <= kFewLengths &&
            lengths_.back().length <= kShortName;
   }
-  // The lookups, from text[from]; false (with *found incomplete) when they
-  // stopped at their budget of `budget` lookups, or at the first overlap
-  // when `overlap_stops` (then *layout is kOverlap).
-  bool LookUpMatches(std::string_view text, size_t budget, std::vector<NameMatch>* found,
-                     MatchLayout* layout) const;
+  // The lookups, from text[from]: true when they were done or found an
+  // overlap (then *layout is kOverlap and *found incomplete), false when
+  // they stopped at their budget of `budget` lookups.
+  bool LookUpMatches(std::string_view text, size_t from, size_t budget,
+                     std::vector<NameMatch>* found, MatchLayout* layout) const;
   bool StartsName(unsigned char first, unsigned char second) const {
     const size_t pair = (size_t{first} << 8) | second;
     return (start_pairs_[pair >> 6] >> (pair & 63)) & 1;

@@ -65,8 +65,9 @@ void SortUnique(std::vector<DefineEntry*>* entries) {
 
 }  // namespace
 
-bool Substituter::ApplyDefinitions(std::string_view text, DefineList& defines) {
-  switch (defines.FindMatches(text, &matches_)) {
+bool Substituter::ApplyDefinitions(std::string_view text, DefineList& defines,
+                                   size_t names_from) {
+  switch (defines.FindMatches(text, &matches_, names_from)) {
     case MatchLayout::kNone:
       return true;
     case MatchLayout::kDisjoint:
@@ -280,7 +281,7 @@ bool Substituter::ApplySubstitutions(std::string_view text, DefineList& defines,
   builtins_replaced_ = false;
   made_operator_ = false;
   made_brace_ = false;
-  if (hints.may_hold_names && defines.has_active() && !ApplyDefinitions(text, defines)) {
+  if (hints.may_hold_names && defines.has_active() && !ApplyDefinitions(text, defines, hints.names_from)) {
     return false;
   }
   if (!hints.may_hold_braces && !made_brace_) return true;

@@ -59,6 +59,7 @@ class Substituter {
   struct LineHints {
     bool may_hold_names = true;
     bool may_hold_braces = true;
+    size_t names_from = 0;  // no name begins before this place
   };
 
   /// The same on `text`, which stays as it is: when anything was replaced,
@@ -98,7 +99,7 @@ class Substituter {
   bool ApplyBuiltins(std::string* line, unsigned which, const BuiltinTexts& texts,
                      const LinePlace& place);
   // Puts the result in line_ when anything was replaced.
-  bool ApplyDefinitions(std::string_view text, DefineList& defines);
+  bool ApplyDefinitions(std::string_view text, DefineList& defines, size_t names_from);
   // Applies the occurrences in matches_ to `text` in one pass, into line_;
   // false (nothing done) when that might not give what the ordered passes
   // give.

@@ -152,6 +152,7 @@ int ProcessLine(SourceState& run, std::string_view line, const LineFacts& facts,
     LinePlace place{file.path, file.base_name, line_number, out.lines() + 1};
     Substituter::LineHints hints;
     hints.may_hold_names = may_hold_names;
+    if (!edited) hints.names_from = facts.name_from;
     hints.may_hold_braces = facts.brace;
     Substituter& substituter = run.substituter;
     if (!substituter.ApplySubstitutions(line, run.define_list, run.texts, place, hints)) {
@@ -165,16 +166,17 @@ int ProcessLine(SourceState& run, std::string_view line, const LineFacts& facts,
     if (changed) text = substituter.result();
   }
   if (options.RemoveIndents) text.remove_prefix(changed ? SkipWhiteSpace(text) : first);
-  if (changed && run.substituter.may_hold_line_feed()) {
+  if (!changed) {
+    out.WriteSourceTextLine(file.map_index, line_number, text);
+    // Comments taken out may have brought an operator together.
+    if (!edited && !facts.operator_pair) return 0;
+  } else if (run.substituter.may_hold_line_feed()) {
     // A built-in symbol's text (a file name) may hold a line feed.
     out.WriteSourceLine(file.map_index, line_number, text);
   } else {
     out.WriteSourceTextLine(file.map_index, line_number, text);
-    // Comments taken out may have brought an operator together, and so may
-    // a replacement.
-    if (!edited && !facts.operator_pair && !(changed && run.substituter.may_have_made_operator())) {
-      return 0;
-    }
+    // So may a value.
+    if (!edited && !facts.operator_pair && !run.substituter.may_have_made_operator()) return 0;
   }
   std::string report;
   if (CheckSussText(options.DieOnSussText, line_number, text, &report) == 0) return 0;

@@ -175,10 +175,12 @@ size_t LineScanner::ScanBuffered(const char* data, size_t size, bool fresh, Line
   }
   facts->cut = cut - from;
   // A name may begin where a first byte is followed by a second one.
+  if (ranges_count_ == 0) return line_feed - from;
   for (size_t at = NextBit(name_starts_, from, cut); at < cut;
        at = NextBit(name_starts_, at + 1, cut)) {
     if (second_[bytes[at + 1]]) {
       facts->name_byte = true;
+      facts->name_from = static_cast<uint32_t>(at - from);  // a region is short
       break;
     }
   }

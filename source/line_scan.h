@@ -21,6 +21,7 @@ struct LineFacts {
   bool brace;          // "{" occurs
   bool operator_pair;  // "&&" or "!=" occurs
   bool name_byte;      // a byte that may begin a definition's name occurs
+  uint32_t name_from = 0;  // no name begins before this place (when known)
 };
 
 class LineScanner {
