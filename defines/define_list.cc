@@ -269,8 +269,16 @@ bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const size_t size = text.size();
   const size_t shortest = lengths_.front().length;
+  if (shortest > size) return true;
+  const size_t limit = size - shortest + 1;  // names begin before it
   size_t covered = 0;  // the end of the occurrences so far
-  for (size_t p = from; p + shortest <= size; ++p) {
+  for (size_t p = from; p < limit; ++p) {
+    // Bytes that begin no name are passed over four at a time.
+    while (p + 4 <= limit && !(first_bytes_[bytes[p]] | first_bytes_[bytes[p + 1]] |
+                               first_bytes_[bytes[p + 2]] | first_bytes_[bytes[p + 3]])) {
+      p += 4;
+    }
+    if (p == limit) break;
     if (!first_bytes_[bytes[p]]) continue;
     if (p + 1 < size && !StartsName(bytes[p], bytes[p + 1]) && shortest > 1) continue;
     for (const LengthCount& length : lengths_) {
