@@ -55,7 +55,12 @@ void* DefineList::Allocate(size_t size, size_t align, AllocationFailure* failure
   const size_t header = (sizeof(Block) + alignof(std::max_align_t) - 1) &
                         ~(alignof(std::max_align_t) - 1);
   const size_t bytes = std::max(kBlockSize, header + size);
-  void* memory = ::operator new(bytes, std::nothrow);
+  void* memory;
+  try {
+    memory = ::operator new(bytes);
+  } catch (const std::bad_alloc&) {
+    memory = nullptr;
+  }
   if (memory == nullptr) {
     *failure = AllocationFailure{allocation_count_, size};
     return nullptr;
@@ -274,8 +279,9 @@ bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget
   size_t covered = 0;  // the end of the occurrences so far
   for (size_t p = from; p < limit; ++p) {
     // Bytes that begin no name are passed over four at a time.
-    while (p + 4 <= limit && !(first_bytes_[bytes[p]] | first_bytes_[bytes[p + 1]] |
-                               first_bytes_[bytes[p + 2]] | first_bytes_[bytes[p + 3]])) {
+    while (p + 4 <= limit &&
+           (int{first_bytes_[bytes[p]]} | int{first_bytes_[bytes[p + 1]]} |
+            int{first_bytes_[bytes[p + 2]]} | int{first_bytes_[bytes[p + 3]]}) == 0) {
       p += 4;
     }
     if (p == limit) break;
