@@ -267,6 +267,22 @@ void DefineList::CheckValue(DefineEntry& entry) {
   entry.checked_generation = generation_;
 }
 
+bool DefineList::NameMayHoldStart(DefineEntry& entry) const {
+  if (entry.inner_checked_generation != generation_) {
+    const std::string_view name = entry.name();
+    const bool one_byte = lengths_.front().length == 1;
+    bool may = false;
+    for (size_t i = 1; i < name.size() && !may; ++i) {
+      const auto byte = static_cast<unsigned char>(name[i]);
+      may = first_bytes_[byte] && (one_byte || i + 1 == name.size() ||
+                                   StartsName(byte, static_cast<unsigned char>(name[i + 1])));
+    }
+    entry.name_may_hold_start = may;
+    entry.inner_checked_generation = generation_;
+  }
+  return entry.name_may_hold_start;
+}
+
 bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget,
                                std::vector<NameMatch>* found, MatchLayout* layout) const {
   found->clear();
@@ -287,6 +303,7 @@ bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget
     if (p == limit) break;
     if (!first_bytes_[bytes[p]]) continue;
     if (p + 1 < size && !StartsName(bytes[p], bytes[p + 1]) && shortest > 1) continue;
+    DefineEntry* matched = nullptr;
     for (const LengthCount& length : lengths_) {
       if (p + length.length > size) break;
       if (length.length > 1 && !StartsName(bytes[p], bytes[p + 1])) continue;
@@ -302,7 +319,10 @@ bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget
       // The entry is read soon after, when the line is rewritten.
       __builtin_prefetch(entry->Value);
       found->push_back({p, entry});
+      matched = entry;
     }
+    // No other name can begin inside one in which none may begin.
+    if (matched != nullptr && !NameMayHoldStart(*matched)) p = covered - 1;
   }
   if (!found->empty()) *layout = MatchLayout::kDisjoint;
   return true;

@@ -41,6 +41,10 @@ struct DefineEntry {
   // Whether the value holds a "{", and a byte of "&&" or "!=".
   bool value_has_brace = false;
   bool value_has_operator_byte = false;
+  // Whether a name may begin inside this one, as known for the names of
+  // generation `inner_checked_generation`.
+  bool name_may_hold_start = true;
+  uint64_t inner_checked_generation = 0;
 
   std::string_view name() const { return {Name, name_length}; }
   std::string_view value() const { return {Value, value_length}; }
@@ -181,6 +185,10 @@ class DefineList {
     return (start_pairs_[pair >> 6] >> (pair & 63)) & 1;
   }
   void CountLength(size_t length, bool added);
+  // False when no name may begin inside the name of `entry`, after its
+  // first byte: an occurrence of it then overlaps no other that begins
+  // later.
+  bool NameMayHoldStart(DefineEntry& entry) const;
   // The slot of the active entry named `name` (hash `hash`), or of the
   // empty slot where it would go.
   size_t SlotOf(std::string_view name, uint64_t hash) const;
