@@ -281,7 +281,8 @@ bool Substituter::ApplySubstitutions(std::string_view text, DefineList& defines,
   builtins_replaced_ = false;
   made_operator_ = false;
   made_brace_ = false;
-  if (hints.may_hold_names && defines.has_active() && !ApplyDefinitions(text, defines, hints.names_from)) {
+  if (hints.may_hold_names && defines.has_active() &&
+      !ApplyDefinitions(text, defines, hints.names_from)) {
     return false;
   }
   if (!hints.may_hold_braces && !made_brace_) return true;

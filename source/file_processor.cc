@@ -175,7 +175,8 @@ int ProcessLine(SourceState& run, std::string_view line, const LineFacts& facts,
     out.WriteSourceLine(file.map_index, line_number, text);
   } else {
     out.WriteSourceTextLine(file.map_index, line_number, text);
-    // So may a value.
+    // Comments taken out, or a value, may have brought an operator
+    // together.
     if (!edited && !facts.operator_pair && !run.substituter.may_have_made_operator()) return 0;
   }
   std::string report;
