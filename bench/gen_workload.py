@@ -298,6 +298,8 @@ def build(args):
     # in small workloads; it does not depend on the number of definitions
     # for the default size (1,000,000 lines, up to 10,000 names).
     slot_rate = max(0.15, min(1.0, 7.0 * 10000 / max(1, per_file * len(code_files) * 0.6)))
+    if args.use_rate is not None:
+        slot_rate = args.use_rate
 
     files = {}
     for name in code_files:
@@ -421,17 +423,24 @@ def main(argv=None):
     ap.add_argument("--names", choices=("fixed", "varied"), default="fixed",
                     help="DEF_Knnnnn_ names (fixed, the default) or names of varied "
                          "first letters such as HOST_USER_nnnnn_ (varied)")
+    ap.add_argument("--use-rate", type=float, default=None,
+                    help="the share of simple statements that use a definition "
+                         "(default: about 0.15, one in seven)")
     ap.add_argument("--force", action="store_true",
                     help="regenerate even if a matching workload is there")
     args = ap.parse_args(argv)
     if args.lines < 1 or args.defines < 0 or args.parts < 1:
         ap.error("--lines and --parts must be positive, --defines not negative")
+    if args.use_rate is not None and not 0 < args.use_rate <= 1:
+        ap.error("--use-rate must be above 0 and at most 1")
 
     with open(__file__, "rb") as f:
         gen_hash = hashlib.sha256(f.read()).hexdigest()[:16]
     params = {"lines": args.lines, "defines": args.defines, "seed": args.seed,
               "parts": args.parts, "names": args.names, "version": GENERATOR_VERSION,
               "generator": gen_hash}
+    if args.use_rate is not None:
+        params["use_rate"] = args.use_rate
 
     manifest_path = os.path.join(args.outdir, "manifest.json")
     if not args.force and os.path.exists(manifest_path):

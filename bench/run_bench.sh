@@ -20,6 +20,8 @@
 #                       fails at the top
 #   --names "S ..."     name styles: fixed (DEF_Knnnnn_), varied (first
 #                       letters over the alphabet); default "fixed varied"
+#   --use-rate R        the share of simple statements that use a definition
+#                       (default: the generator's, about 0.15)
 #   --keep-outputs      keep the tools' outputs (about 150 MB per N) after
 #                       the checks; by default only the small files stay
 #   --adversarial       time the adversarial inputs instead (gen_adversarial.py:
@@ -38,6 +40,7 @@ warmup=1
 lines=1000000
 defines="0 100 1000 10000"
 names="fixed varied"
+use_rate=""
 adversarial=0
 seed=1
 workdir="${TMPDIR:-/tmp}/marloven-bench-$(id -u)"
@@ -62,6 +65,7 @@ while [ $# -gt 0 ]; do
     --no-early) early=0; shift ;;
     --keep-outputs) keep=1; shift ;;
     --names) names=${2:?}; shift 2 ;;
+    --use-rate) use_rate=${2:?}; shift 2 ;;
     --adversarial) adversarial=1; shift ;;
     -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     -*) die "unknown option $1 (see --help)" ;;
@@ -152,10 +156,11 @@ fi
 round_dirs=()
 for style in $names; do
 for n in $defines; do
-  work="$workdir/work-l$lines-s$seed-n$n-$style"
+  work="$workdir/work-l$lines-s$seed-n$n-$style${use_rate:+-u$use_rate}"
   out="$workdir/out-n$n-$style"
   echo "== N=$n definitions, $style names: workload in $work" >&2
-  python3 "$here/gen_workload.py" "$work" --lines "$lines" --defines "$n" --seed "$seed" --names "$style"
+  python3 "$here/gen_workload.py" "$work" --lines "$lines" --defines "$n" --seed "$seed" --names "$style" \
+    ${use_rate:+--use-rate "$use_rate"}
   rm -rf "$out"
   mkdir -p "$out"
   cp "$work/manifest.json" "$out/manifest.json"

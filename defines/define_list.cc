@@ -2,60 +2,115 @@
 
 #include "defines/define_list.h"
 
-#include <cstdlib>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
 namespace marloven {
 namespace {
 
-class MallocAllocator : public BlockAllocator {
- public:
-  void* Allocate(size_t size) override { return std::malloc(size); }
-  void Release(void* block) override { std::free(block); }
-};
+// A hash of a name, eight bytes at a time.
+uint64_t HashName(std::string_view name) {
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  uint64_t hash = name.size();
+  size_t i = 0;
+  for (; i + 8 <= name.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, name.data() + i, 8);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
+  }
+  if (i < name.size()) {
+    uint64_t word = 0;
+    std::memcpy(&word, name.data() + i, name.size() - i);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
+  }
+  return hash * kMultiplier;
+}
 
 }  // namespace
 
-BlockAllocator& HeapAllocator() {
-  static MallocAllocator heap;
-  return heap;
-}
-
 DefineList::~DefineList() {
-  // Definitions live for the whole run; they are released only when the
-  // run's state itself goes away.
-  for (DefineEntry* entry = head_; entry != nullptr;) {
-    DefineEntry* next = entry->Next;
-    allocator_.Release(entry->Name);
-    allocator_.Release(entry->Value);
-    entry->~DefineEntry();
-    allocator_.Release(entry);
-    entry = next;
+  // Definitions live for the whole run; their blocks are released only
+  // when the run's state itself goes away.
+  for (Block* block = blocks_; block != nullptr;) {
+    Block* next = block->next;
+    ::operator delete(block);
+    block = next;
   }
 }
 
-void* DefineList::Allocate(size_t size, AllocationFailure* failure) {
+void* DefineList::Allocate(size_t size, size_t align, AllocationFailure* failure) {
   ++allocation_count_;
-  void* block = allocator_.Allocate(size);
-  if (block == nullptr) *failure = AllocationFailure{allocation_count_, size};
-  return block;
+  auto at = reinterpret_cast<uintptr_t>(free_);
+  at = (at + align - 1) & ~uintptr_t{align - 1};
+  if (free_ != nullptr && at <= reinterpret_cast<uintptr_t>(free_end_) &&
+      size <= reinterpret_cast<uintptr_t>(free_end_) - at) {
+    free_ = reinterpret_cast<char*>(at + size);
+    return reinterpret_cast<void*>(at);
+  }
+  // A new block; a request larger than a block gets one of its own.
+  const size_t header = (sizeof(Block) + alignof(std::max_align_t) - 1) &
+                        ~(alignof(std::max_align_t) - 1);
+  const size_t bytes = std::max(kBlockSize, header + size);
+  void* memory;
+  try {
+    memory = ::operator new(bytes);
+  } catch (const std::bad_alloc&) {
+    memory = nullptr;
+  }
+  if (memory == nullptr) {
+    *failure = AllocationFailure{allocation_count_, size};
+    return nullptr;
+  }
+  auto* block = static_cast<Block*>(memory);
+  block->next = blocks_;
+  blocks_ = block;
+  char* start = static_cast<char*>(memory) + header;
+  if (bytes - header - size >= static_cast<size_t>(free_end_ - free_)) {
+    // The new block has more room left than the old one.
+    free_ = start + size;
+    free_end_ = static_cast<char*>(memory) + bytes;
+  }
+  return start;
+}
+
+size_t DefineList::SlotOf(std::string_view name, uint64_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.entry == nullptr || (slot.hash == hash && slot.entry->name() == name)) return i;
+  }
+}
+
+void DefineList::GrowSlots() {
+  std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2, Slot{0, nullptr});
+  old.swap(slots_);
+  const size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.entry == nullptr) continue;
+    size_t i = slot.hash & mask;
+    while (slots_[i].entry != nullptr) i = (i + 1) & mask;
+    slots_[i] = slot;
+  }
 }
 
 std::optional<AllocationFailure> DefineList::AddDefine(std::string_view name,
                                                        std::string_view value) {
   RetireDefine(name);
   AllocationFailure failure;
-  void* block = Allocate(sizeof(DefineEntry), &failure);
+  void* block = Allocate(sizeof(DefineEntry), alignof(DefineEntry), &failure);
   if (block == nullptr) return failure;
   auto* entry = new (block) DefineEntry;
   // The entry is linked before its texts are requested, so that a failure
-  // leaves nothing unowned.
+  // leaves a part-made entry that is not active.
   *tail_ = entry;
   tail_ = &entry->Next;
-  entry->Name = static_cast<char*>(Allocate(name.size() + 1, &failure));
+  entry->Name = static_cast<char*>(Allocate(name.size() + 1, 1, &failure));
   if (entry->Name == nullptr) return failure;
-  entry->Value = static_cast<char*>(Allocate(value.size() + 1, &failure));
+  entry->Value = static_cast<char*>(Allocate(value.size() + 1, 1, &failure));
   if (entry->Value == nullptr) return failure;
   std::memcpy(entry->Name, name.data(), name.size());
   entry->Name[name.size()] = '\0';
@@ -63,11 +118,20 @@ std::optional<AllocationFailure> DefineList::AddDefine(std::string_view name,
   entry->Value[value.size()] = '\0';
   entry->name_length = name.size();
   entry->value_length = value.size();
+  for (char c : value) {
+    if (c == '{') entry->value_has_brace = true;
+    if (c == '&' || c == '!' || c == '=') entry->value_has_operator_byte = true;
+  }
   entry->order = next_order_++;
+  const uint64_t hash = HashName(name);
+  if ((active_count_ + 1) * 2 > slots_.size()) GrowSlots();
+  slots_[SlotOf(name, hash)] = Slot{hash, entry};
   entry->Active = true;
-  active_.emplace(entry->name(), entry);
-  recent_.Insert(entry->name(), entry);
+  pending_.push_back(entry);
+  added_since_build_ = true;
+  recent_longest_ = std::max(recent_longest_, name.size());
   NoteName(entry->name());
+  CountLength(name.size(), true);
   ++active_count_;
   active_name_bytes_ += name.size();
   credit_ += name.size() + value.size();
@@ -76,13 +140,27 @@ std::optional<AllocationFailure> DefineList::AddDefine(std::string_view name,
 }
 
 void DefineList::RetireDefine(std::string_view name) {
-  auto found = active_.find(name);
-  if (found == active_.end()) return;
-  DefineEntry* entry = found->second;
-  active_.erase(found);
+  if (active_count_ == 0) return;
+  const uint64_t hash = HashName(name);
+  size_t hole = SlotOf(name, hash);
+  DefineEntry* entry = slots_[hole].entry;
+  if (entry == nullptr) return;
+  // Backward-shift deletion: entries after the hole that may sit there
+  // move back, so that every probe still finds them.
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = (hole + 1) & mask; slots_[i].entry != nullptr; i = (i + 1) & mask) {
+    const size_t home = slots_[i].hash & mask;
+    if (((i - home) & mask) >= ((i - hole) & mask)) {
+      slots_[hole] = slots_[i];
+      hole = i;
+    }
+  }
+  slots_[hole] = Slot{0, nullptr};
   automaton_.Remove(entry->name());
   recent_.Remove(entry->name());
   entry->Active = false;
+  CountLength(entry->name_length, false);
+  retired_since_build_ = true;
   --active_count_;
   active_name_bytes_ -= entry->name_length;
 }
@@ -96,9 +174,14 @@ void DefineList::NoteName(std::string_view name) {
   if (name.size() == 1) {
     if (!one_byte_names_) ++first_bytes_version_;
     one_byte_names_ = true;
-  } else if (const auto second = static_cast<unsigned char>(name[1]); !second_bytes_[second]) {
-    second_bytes_[second] = true;
-    ++first_bytes_version_;
+  } else {
+    const auto second = static_cast<unsigned char>(name[1]);
+    if (!second_bytes_[second]) {
+      second_bytes_[second] = true;
+      ++first_bytes_version_;
+    }
+    const size_t pair = (size_t{first} << 8) | second;
+    start_pairs_[pair >> 6] |= uint64_t{1} << (pair & 63);
   }
   for (size_t i = 1; i < name.size(); ++i) {
     const auto before = static_cast<unsigned char>(name[i - 1]);
@@ -110,30 +193,144 @@ void DefineList::NoteName(std::string_view name) {
 }
 
 void DefineList::RefreshAutomaton() {
-  if (recent_.empty() || credit_ < active_name_bytes_ + active_count_) return;
+  if (!added_since_build_) return;
+  if (credit_ < active_name_bytes_ + active_count_) {
+    IndexPending();
+    return;
+  }
   build_entries_.clear();
-  inner_bytes_.fill(false);
-  inner_pairs_.fill(0);
-  for (const auto& [name, entry] : active_) {
-    build_entries_.push_back(entry);
-    NoteName(name);
+  for (const Slot& slot : slots_) {
+    if (slot.entry != nullptr) build_entries_.push_back(slot.entry);
+  }
+  // Names taken out since the last build leave stale bits behind.
+  if (retired_since_build_) {
+    inner_bytes_.fill(false);
+    inner_pairs_.fill(0);
+    for (const DefineEntry* entry : build_entries_) NoteName(entry->name());
   }
   automaton_.Build(build_entries_);
+#ifdef MARLOVEN_COUNT_PATHS
   ++automaton_builds_;
+#endif
   recent_ = NameIndex();
+  pending_.clear();
+  added_since_build_ = false;
+  retired_since_build_ = false;
+  recent_longest_ = 0;
   credit_ = 0;
   ++generation_;
 }
 
+void DefineList::IndexPending() {
+  for (DefineEntry* entry : pending_) {
+    if (entry->Active) recent_.Insert(entry->name(), entry);
+  }
+  pending_.clear();
+}
+
+void DefineList::CountLength(size_t length, bool added) {
+  auto at = std::lower_bound(lengths_.begin(), lengths_.end(), length,
+                             [](const LengthCount& a, size_t b) { return a.length < b; });
+  if (added) {
+    if (at != lengths_.end() && at->length == length) {
+      ++at->count;
+    } else {
+      lengths_.insert(at, LengthCount{length, 1});
+    }
+  } else if (--at->count == 0) {
+    lengths_.erase(at);
+  }
+}
+
 void DefineList::CheckValue(DefineEntry& entry) {
-  bool holds_name, open_end;
-  automaton_.Probe(entry.value(), &holds_name, &open_end);
-  entry.value_may_form = holds_name || open_end || recent_.AnyBegins(entry.value());
+  const std::string_view value = entry.value();
+  if (LooksUpNames()) {
+    // A name in the value, or a place near its end where a name may begin
+    // and run on past it.
+    std::vector<NameMatch> found;
+    MatchLayout layout;
+    bool may_form = !LookUpMatches(value, 0, ~size_t{0}, &found, &layout) || !found.empty();
+    const size_t reach = lengths_.back().length - 1;
+    for (size_t s = value.size() > reach ? value.size() - reach : 0; s < value.size() && !may_form;
+         ++s) {
+      const auto first = static_cast<unsigned char>(value[s]);
+      may_form = first_bytes_[first] &&
+                 (s + 1 == value.size() || StartsName(first, static_cast<unsigned char>(value[s + 1])));
+    }
+    entry.value_may_form = may_form;
+  } else {
+    IndexPending();
+    bool holds_name, open_end;
+    automaton_.Probe(value, &holds_name, &open_end);
+    entry.value_may_form = holds_name || open_end || recent_.AnyBegins(value);
+  }
   entry.checked_generation = generation_;
 }
 
+bool DefineList::NameMayHoldStart(DefineEntry& entry) const {
+  if (entry.inner_checked_generation != generation_) {
+    const std::string_view name = entry.name();
+    const bool one_byte = lengths_.front().length == 1;
+    bool may = false;
+    for (size_t i = 1; i < name.size() && !may; ++i) {
+      const auto byte = static_cast<unsigned char>(name[i]);
+      may = first_bytes_[byte] && (one_byte || i + 1 == name.size() ||
+                                   StartsName(byte, static_cast<unsigned char>(name[i + 1])));
+    }
+    entry.name_may_hold_start = may;
+    entry.inner_checked_generation = generation_;
+  }
+  return entry.name_may_hold_start;
+}
+
+bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget,
+                               std::vector<NameMatch>* found, MatchLayout* layout) const {
+  found->clear();
+  *layout = MatchLayout::kNone;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t size = text.size();
+  const size_t shortest = lengths_.front().length;
+  if (shortest > size) return true;
+  const size_t limit = size - shortest + 1;  // names begin before it
+  size_t covered = 0;  // the end of the occurrences so far
+  for (size_t p = from; p < limit; ++p) {
+    // Bytes that begin no name are passed over four at a time.
+    while (p + 4 <= limit &&
+           (int{first_bytes_[bytes[p]]} | int{first_bytes_[bytes[p + 1]]} |
+            int{first_bytes_[bytes[p + 2]]} | int{first_bytes_[bytes[p + 3]]}) == 0) {
+      p += 4;
+    }
+    if (p == limit) break;
+    if (!first_bytes_[bytes[p]]) continue;
+    if (p + 1 < size && !StartsName(bytes[p], bytes[p + 1]) && shortest > 1) continue;
+    DefineEntry* matched = nullptr;
+    for (const LengthCount& length : lengths_) {
+      if (p + length.length > size) break;
+      if (length.length > 1 && !StartsName(bytes[p], bytes[p + 1])) continue;
+      if (budget-- == 0) return false;
+      const std::string_view candidate = text.substr(p, length.length);
+      DefineEntry* entry = slots_[SlotOf(candidate, HashName(candidate))].entry;
+      if (entry == nullptr) continue;
+      if (p < covered) {
+        *layout = MatchLayout::kOverlap;
+        return true;
+      }
+      covered = p + length.length;
+      // The entry is read soon after, when the line is rewritten.
+      __builtin_prefetch(entry->Value);
+      found->push_back({p, entry});
+      matched = entry;
+    }
+    // No other name can begin inside one in which none may begin.
+    if (matched != nullptr && !NameMayHoldStart(*matched)) p = covered - 1;
+  }
+  if (!found->empty()) *layout = MatchLayout::kDisjoint;
+  return true;
+}
+
 void DefineList::CollectOccurring(std::string_view text, size_t from, size_t to, uint64_t after,
-                                  std::vector<DefineEntry*>* found) const {
+                                  std::vector<DefineEntry*>* found) {
+  IndexPending();
   if (to > text.size()) to = text.size();
   if (from >= to) return;
   const size_t end = std::min(text.size(), to + std::max<size_t>(automaton_.longest(), 1) - 1);
@@ -144,8 +341,23 @@ void DefineList::CollectOccurring(std::string_view text, size_t from, size_t to,
   recent_.CollectOccurring(text, from, to, after, found);
 }
 
-MatchLayout DefineList::FindMatches(std::string_view text, std::vector<NameMatch>* found) {
+MatchLayout DefineList::FindMatches(std::string_view text, std::vector<NameMatch>* found,
+                                    size_t from) {
   credit_ += text.size();
+  if (LooksUpNames()) {
+    // A line where the lookups would cost more than its bytes pay for is
+    // searched by the automaton instead.
+    MatchLayout layout;
+    if (LookUpMatches(text, from, 16 + text.size() / 2, found, &layout)) {
+#ifdef MARLOVEN_COUNT_PATHS
+      ++lines_looked_up_;
+#endif
+      return layout;
+    }
+  }
+#ifdef MARLOVEN_COUNT_PATHS
+  ++lines_scanned_;
+#endif
   RefreshAutomaton();
   found->clear();
   size_t covered = 0;  // the end of the occurrences so far
@@ -180,8 +392,8 @@ MatchLayout DefineList::FindMatches(std::string_view text, std::vector<NameMatch
 }
 
 DefineEntry* DefineList::FindActive(std::string_view name) const {
-  auto found = active_.find(name);
-  return found == active_.end() ? nullptr : found->second;
+  if (active_count_ == 0) return nullptr;
+  return slots_[SlotOf(name, HashName(name))].entry;
 }
 
 }  // namespace marloven

@@ -9,27 +9,12 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "defines/name_automaton.h"
 #include "defines/name_index.h"
 
 namespace marloven {
-
-/// Where the definition list gets its memory, behind an interface so that
-/// a test can make any single request fail.
-class BlockAllocator {
- public:
-  virtual ~BlockAllocator() = default;
-  /// `size` bytes, or null when the request fails.
-  virtual void* Allocate(size_t size) = 0;
-  /// Gives back a block from Allocate (or null).
-  virtual void Release(void* block) = 0;
-};
-
-/// malloc and free.
-BlockAllocator& HeapAllocator();
 
 /// A memory request that failed: its number (from 1, counting every request
 /// of the list) and its size.
@@ -42,8 +27,8 @@ struct AllocationFailure {
 /// list, inactive, so that its count can still be reported.
 struct DefineEntry {
   DefineEntry* Next = nullptr;
-  char* Name = nullptr;   // owned copy, never empty
-  char* Value = nullptr;  // owned copy, never empty
+  char* Name = nullptr;   // the list's copy, never empty
+  char* Value = nullptr;  // the list's copy, never empty
   int64_t Hits = 0;
   bool Active = false;
   size_t name_length = 0;
@@ -53,6 +38,13 @@ struct DefineEntry {
   // names of generation `checked_generation`.
   uint64_t checked_generation = 0;
   bool value_may_form = false;
+  // Whether the value holds a "{", and a byte of "&&" or "!=".
+  bool value_has_brace = false;
+  bool value_has_operator_byte = false;
+  // Whether a name may begin inside this one, as known for the names of
+  // generation `inner_checked_generation`.
+  bool name_may_hold_start = true;
+  uint64_t inner_checked_generation = 0;
 
   std::string_view name() const { return {Name, name_length}; }
   std::string_view value() const { return {Value, value_length}; }
@@ -68,15 +60,23 @@ enum class MatchLayout {
 /// The definitions in creation order, with an index from name to the active
 /// entry and indexes that find which active names occur in a text.
 ///
-/// The names are searched by an automaton that is built again when names
-/// were added, but only once the bytes read since the last build (lines
-/// searched and definitions made) pay for it; names added in between are
-/// found by a trie of their own. So the work stays linear in the input even
-/// when definitions and the lines that use them alternate.
+/// While the active names have few lengths and are short, a line is
+/// searched by looking up, at each place where a name may begin, the text
+/// of each length in the index from name to entry: a hit reads little
+/// besides its own entry. Otherwise, and for a line where those lookups
+/// would cost more than the line's length pays for, the names are searched
+/// by an automaton that is built again when names were added, but only once
+/// the bytes read since the last build (lines searched and definitions
+/// made) pay for it; names added in between are found by a trie of their
+/// own, which they enter only when it is searched before the automaton is
+/// built again. So the work stays linear in the input even when definitions
+/// and the lines that use them alternate.
+///
+/// The entries and their texts are kept in large blocks, released together
+/// with the list.
 class DefineList {
  public:
-  /// Takes its memory from `allocator`, which must outlive the list.
-  explicit DefineList(BlockAllocator& allocator = HeapAllocator()) : allocator_(allocator) {}
+  DefineList() = default;
   DefineList(const DefineList&) = delete;
   DefineList& operator=(const DefineList&) = delete;
   ~DefineList();
@@ -98,11 +98,12 @@ class DefineList {
   /// Appends to *found each active entry above creation number `after`
   /// whose name starts in `text` at a position in [from, to).
   void CollectOccurring(std::string_view text, size_t from, size_t to, uint64_t after,
-                        std::vector<DefineEntry*>* found) const;
+                        std::vector<DefineEntry*>* found);
 
   /// Fills *found with the occurrences of active names in `text`, in order
-  /// of their starts, unless two of them overlap.
-  MatchLayout FindMatches(std::string_view text, std::vector<NameMatch>* found);
+  /// of their starts, unless two of them overlap. No name may begin before
+  /// `from`.
+  MatchLayout FindMatches(std::string_view text, std::vector<NameMatch>* found, size_t from = 0);
 
   /// False when no active name can overlap the value of `entry` inserted
   /// into a line.
@@ -125,9 +126,7 @@ class DefineList {
   }
 
   /// At least the length of the longest active name.
-  size_t longest_name() const {
-    return std::max(automaton_.longest(), recent_.longest_name());
-  }
+  size_t longest_name() const { return std::max(automaton_.longest(), recent_longest_); }
 
   bool has_active() const { return active_count_ > 0; }
 
@@ -140,29 +139,98 @@ class DefineList {
   bool one_byte_names() const { return one_byte_names_; }
   uint64_t first_bytes_version() const { return first_bytes_version_; }
 
-  /// How often the automaton was built.
+#ifdef MARLOVEN_COUNT_PATHS
+  /// How often the automaton was built, and how many lines FindMatches
+  /// searched by lookups and by the automaton (in the build for the tests
+  /// only).
   long automaton_builds() const { return automaton_builds_; }
+  long lines_looked_up() const { return lines_looked_up_; }
+  long lines_scanned() const { return lines_scanned_; }
+#endif
 
   /// Memory requests made so far, counting a failed one.
   long allocation_count() const { return allocation_count_; }
 
  private:
-  // Returns `size` bytes, or null after filling *failure.
-  void* Allocate(size_t size, AllocationFailure* failure);
+  // A block of memory for entries and texts; the bytes follow the header.
+  struct Block {
+    Block* next;
+  };
+  static constexpr size_t kBlockSize = size_t{64} << 10;
+
+  // Returns `size` bytes aligned to `align`, or null after filling
+  // *failure.
+  void* Allocate(size_t size, size_t align, AllocationFailure* failure);
   // Builds the automaton again when names were added and the bytes read
-  // since the last build pay for it.
+  // since the last build pay for it; otherwise puts the names added since
+  // into the trie of recent ones.
   void RefreshAutomaton();
+  // Puts the names added since the last build or the last call into the
+  // trie of recent ones.
+  void IndexPending();
   void NoteName(std::string_view name);
   void CheckValue(DefineEntry& entry);
+  // True while lines are searched by lookups of their texts.
+  bool LooksUpNames() const {
+    return !lengths_.empty() && lengths_.size() <= kFewLengths &&
+           lengths_.back().length <= kShortName;
+  }
+  // The lookups, from text[from]: true when they were done or found an
+  // overlap (then *layout is kOverlap and *found incomplete), false when
+  // they stopped at their budget of `budget` lookups.
+  bool LookUpMatches(std::string_view text, size_t from, size_t budget,
+                     std::vector<NameMatch>* found, MatchLayout* layout) const;
+  bool StartsName(unsigned char first, unsigned char second) const {
+    const size_t pair = (size_t{first} << 8) | second;
+    return (start_pairs_[pair >> 6] >> (pair & 63)) & 1;
+  }
+  void CountLength(size_t length, bool added);
+  // False when no name may begin inside the name of `entry`, after its
+  // first byte: an occurrence of it then overlaps no other that begins
+  // later.
+  bool NameMayHoldStart(DefineEntry& entry) const;
+  // The slot of the active entry named `name` (hash `hash`), or of the
+  // empty slot where it would go.
+  size_t SlotOf(std::string_view name, uint64_t hash) const;
+  void GrowSlots();
 
-  BlockAllocator& allocator_;
   DefineEntry* head_ = nullptr;
   DefineEntry** tail_ = &head_;
-  std::unordered_map<std::string_view, DefineEntry*> active_;
+  Block* blocks_ = nullptr;
+  char* free_ = nullptr;  // the unused rest of the newest block
+  char* free_end_ = nullptr;
+  // The active entries by name, open addressing with linear probing; the
+  // size is a power of two, at least twice the number of entries. Each
+  // slot holds its entry's hash, so that a probe reads no other entry.
+  struct Slot {
+    uint64_t hash;
+    DefineEntry* entry;
+  };
+  std::vector<Slot> slots_;
+  // The lengths of the active names, shortest first, with their counts.
+  struct LengthCount {
+    size_t length;
+    size_t count;
+  };
+  std::vector<LengthCount> lengths_;
+  static constexpr size_t kFewLengths = 4;
+  static constexpr size_t kShortName = 64;
+  // Bit (a << 8 | b): some name begins with a, b. Never cleared.
+  std::array<uint64_t, 1024> start_pairs_{};
   NameAutomaton automaton_;
   NameIndex recent_;  // names added since the automaton was built
+  // Entries added since the automaton was built that are not in recent_
+  // yet.
+  std::vector<DefineEntry*> pending_;
+  bool added_since_build_ = false;
+  bool retired_since_build_ = false;
+  size_t recent_longest_ = 0;
   uint64_t credit_ = 0;
+#ifdef MARLOVEN_COUNT_PATHS
   long automaton_builds_ = 0;
+  long lines_looked_up_ = 0;
+  long lines_scanned_ = 0;
+#endif
   size_t active_name_bytes_ = 0;
   // Changes whenever a name is added, so that values are checked again.
   uint64_t generation_ = 1;

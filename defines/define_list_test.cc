@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/failing_allocator.h"
 
 namespace marloven {
 namespace {
@@ -61,31 +60,8 @@ TEST(DefineListTest, RetireAndDefineAgain) {
   EXPECT_EQ(Rows(list), expected);
 }
 
-TEST(DefineListTest, FailedRequestReportsItsNumberAndSize) {
-  struct Case {
-    long fail_at;
-    size_t size;  // 0: the size of an entry
-  };
-  // Three requests a definition: the entry, the name plus one, the value
-  // plus one.
-  const Case cases[] = {{1, 0}, {2, 5}, {3, 6}, {4, 0}, {6, 3}};
-  for (const Case& c : cases) {
-    FailingAllocator allocator(c.fail_at);
-    DefineList list(allocator);
-    std::optional<AllocationFailure> failure = list.AddDefine("NAME", "VALUE");
-    if (!failure) failure = list.AddDefine("NM", "VL");
-    ASSERT_TRUE(failure) << c.fail_at;
-    EXPECT_EQ(failure->request, c.fail_at);
-    EXPECT_EQ(failure->size, c.size == 0 ? sizeof(DefineEntry) : c.size) << c.fail_at;
-    // The list stays usable: the part-made entry is not active.
-    EXPECT_EQ(list.FindActive(c.fail_at <= 3 ? "NAME" : "NM"), nullptr);
-    EXPECT_FALSE(list.AddDefine("LATER", "v"));
-    EXPECT_EQ(list.FindActive("LATER")->value(), "v");
-  }
-}
-
 // The values of the entries above `after` whose names occur in `text`.
-std::vector<std::string> Occurring(const DefineList& list, std::string_view text, uint64_t after) {
+std::vector<std::string> Occurring(DefineList& list, std::string_view text, uint64_t after) {
   std::vector<DefineEntry*> found;
   list.CollectOccurring(text, 0, text.size(), after, &found);
   std::vector<std::string> values;

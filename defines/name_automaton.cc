@@ -11,7 +11,6 @@ namespace marloven {
 void NameAutomaton::Build(const std::vector<DefineEntry*>& entries) {
   nodes_.clear();
   terminals_.clear();
-  depths_.clear();
   edge_bytes_.clear();
   edge_targets_.clear();
   tables_.clear();
@@ -22,23 +21,45 @@ void NameAutomaton::Build(const std::vector<DefineEntry*>& entries) {
   longest_ = 0;
   sole_first_ = -1;
   nodes_.emplace_back();
-  terminals_.push_back(nullptr);
-  depths_.push_back(0);
+  terminals_.emplace_back();
   if (entries.empty()) return;
 
   // The trie, from the names in byte order: each name shares with the one
   // before it the path of their common prefix, so the children of a node
-  // are made in the order of their bytes.
-  std::vector<std::pair<std::string_view, DefineEntry*>> names;
+  // are made in the order of their bytes. The names are sorted by their
+  // first sixteen bytes, read as numbers, and only names that agree in
+  // them are compared as texts.
+  struct Keyed {
+    uint64_t high;
+    uint64_t low;
+    DefineEntry* entry;
+  };
+  auto key_part = [](std::string_view name, size_t from) {
+    uint64_t key = 0;
+    for (size_t i = from; i < from + 8; ++i) {
+      key = (key << 8) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0);
+    }
+    return key;
+  };
+  std::vector<Keyed> names;
   names.reserve(entries.size());
-  for (DefineEntry* entry : entries) names.emplace_back(entry->name(), entry);
-  std::sort(names.begin(), names.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (DefineEntry* entry : entries) {
+    names.push_back({key_part(entry->name(), 0), key_part(entry->name(), 8), entry});
+  }
+  // A shorter name reads as if padded with zero bytes, which sorts it
+  // before a longer one that begins with it; equal keys are compared whole.
+  std::sort(names.begin(), names.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    return a.entry->name() < b.entry->name();
+  });
   std::vector<uint32_t> parent(1, kRoot);
   std::vector<unsigned char> byte_in(1, 0);
+  std::vector<uint32_t> terminal_of(1, kNoTerminal);
   std::vector<uint32_t> path(1, kRoot);  // path[d]: the node at depth d
   std::string_view previous;
-  for (const auto& [name, entry] : names) {
+  for (const Keyed& keyed : names) {
+    const std::string_view name = keyed.entry->name();
     size_t common = 0;
     const size_t limit = std::min(name.size(), previous.size());
     while (common < limit && name[common] == previous[common]) ++common;
@@ -46,13 +67,13 @@ void NameAutomaton::Build(const std::vector<DefineEntry*>& entries) {
     for (size_t d = common; d < name.size(); ++d) {
       const auto child = static_cast<uint32_t>(nodes_.size());
       nodes_.emplace_back();
-      terminals_.push_back(nullptr);
-      depths_.push_back(static_cast<uint32_t>(d + 1));
       parent.push_back(path.back());
       byte_in.push_back(static_cast<unsigned char>(name[d]));
+      terminal_of.push_back(kNoTerminal);
       path.push_back(child);
     }
-    terminals_[path.back()] = entry;
+    terminal_of[path.back()] = static_cast<uint32_t>(terminals_.size());
+    terminals_.push_back({keyed.entry, static_cast<uint32_t>(name.size()), kNoTerminal});
     longest_ = std::max(longest_, name.size());
     const auto first = static_cast<unsigned char>(name[0]);
     if (name.size() == 1) {
@@ -75,37 +96,52 @@ void NameAutomaton::Build(const std::vector<DefineEntry*>& entries) {
   }
   edge_bytes_.resize(next_edge);
   edge_targets_.resize(next_edge);
+  std::vector<uint32_t> filled(count, 0);
   for (size_t v = 1; v < count; ++v) {
-    Node& p = nodes_[parent[v]];
-    const uint32_t at = p.edges + p.edge_count++;
+    const uint32_t at = nodes_[parent[v]].edges + filled[parent[v]]++;
     edge_bytes_[at] = byte_in[v];
     edge_targets_[at] = static_cast<uint32_t>(v);
   }
-  const Node& root = nodes_[kRoot];
-  for (uint32_t i = 0; i < root.edge_count; ++i) {
-    root_[edge_bytes_[root.edges + i]] = edge_targets_[root.edges + i];
+  const uint32_t root_edges = nodes_[kRoot].edges;
+  for (uint32_t i = 0; i < children[kRoot]; ++i) {
+    root_[edge_bytes_[root_edges + i]] = edge_targets_[root_edges + i];
   }
-  if (root.edge_count == 1) sole_first_ = edge_bytes_[root.edges];
+  if (children[kRoot] == 1) sole_first_ = edge_bytes_[root_edges];
   std::vector<uint32_t> queue;
   queue.reserve(count);
-  for (uint32_t i = 0; i < root.edge_count; ++i) queue.push_back(edge_targets_[root.edges + i]);
-  // A sole child is kept in its node; many children get a table.
+  for (uint32_t i = 0; i < children[kRoot]; ++i) queue.push_back(edge_targets_[root_edges + i]);
+  // A sole child is kept in its node; many children, or children whose
+  // bytes lie close together, get a table from the first byte to the last
+  // (the edges are in byte order).
   for (size_t v = 1; v < count; ++v) {
     Node& n = nodes_[v];
-    if (n.edge_count == 1) {
-      n.sole_byte = edge_bytes_[n.edges];
+    const uint32_t c = children[v];
+    if (c == 0) continue;
+    if (c == 1) {
+      n.kind = kSole;
+      n.low = edge_bytes_[n.edges];
       n.edges = edge_targets_[n.edges];
-    } else if (n.edge_count > kListedChildren) {
+      continue;
+    }
+    const unsigned low = edge_bytes_[n.edges];
+    const unsigned span = edge_bytes_[n.edges + c - 1] - low;
+    if (c > kListedChildren || span < 4 * c) {
       const auto table = static_cast<uint32_t>(tables_.size());
-      tables_.resize(tables_.size() + 256, kRoot);
-      for (uint32_t i = 0; i < n.edge_count; ++i) {
-        tables_[table + edge_bytes_[n.edges + i]] = edge_targets_[n.edges + i];
+      tables_.resize(tables_.size() + span + 1, kRoot);
+      for (uint32_t i = 0; i < c; ++i) {
+        tables_[table + edge_bytes_[n.edges + i] - low] = edge_targets_[n.edges + i];
       }
+      n.kind = kTable;
+      n.low = static_cast<uint8_t>(low);
+      n.count = static_cast<uint8_t>(span);
       n.edges = table;
+    } else {
+      n.kind = kListed;
+      n.count = static_cast<uint8_t>(c - 1);
     }
   }
 
-  visited_.assign(count, 0);
+  visited_.assign(terminals_.size(), 0);
   visit_stamp_ = 0;
 
   // Fail and output links, breadth first, so that every node nearer the
@@ -114,16 +150,23 @@ void NameAutomaton::Build(const std::vector<DefineEntry*>& entries) {
     const uint32_t v = queue[head];
     Node& n = nodes_[v];
     if (parent[v] != kRoot) n.fail = Step(nodes_[parent[v]].fail, byte_in[v]);
-    n.output = terminals_[v] != nullptr ? v : nodes_[n.fail].output;
+    const uint32_t below = nodes_[n.fail].output;
+    if (terminal_of[v] != kNoTerminal) {
+      n.output = terminal_of[v];
+      terminals_[terminal_of[v]].next = below;
+    } else {
+      n.output = below;
+    }
     const Node& done = nodes_[v];
-    if (done.edge_count == 1) {
+    const uint32_t c = children[v];
+    if (done.kind == kSole) {
       queue.push_back(done.edges);
-    } else if (done.edge_count > kListedChildren) {
-      for (size_t b = 0; b < 256; ++b) {
+    } else if (done.kind == kTable) {
+      for (uint32_t b = 0; b <= done.count; ++b) {
         if (tables_[done.edges + b] != kRoot) queue.push_back(tables_[done.edges + b]);
       }
     } else {
-      for (uint32_t i = 0; i < done.edge_count; ++i) queue.push_back(edge_targets_[done.edges + i]);
+      for (uint32_t i = 0; i < c; ++i) queue.push_back(edge_targets_[done.edges + i]);
     }
   }
 }
@@ -136,7 +179,12 @@ void NameAutomaton::Remove(std::string_view name) {
                          : Child(node, static_cast<unsigned char>(c));
     if (node == kRoot) return;
   }
-  terminals_[node] = nullptr;
+  // The node's own terminal, if it has one, is the first of its chain; the
+  // others stand for shorter names.
+  const uint32_t terminal = nodes_[node].output;
+  if (terminal != kNoTerminal && terminals_[terminal].depth == name.size()) {
+    terminals_[terminal].entry = nullptr;
+  }
 }
 
 void NameAutomaton::Probe(std::string_view text, bool* holds_name, bool* open_end) const {
@@ -147,8 +195,8 @@ void NameAutomaton::Probe(std::string_view text, bool* holds_name, bool* open_en
   for (char c : text) {
     node = Step(node, static_cast<unsigned char>(c));
     if (*holds_name) continue;
-    for (uint32_t out = nodes_[node].output; out != kRoot; out = nodes_[nodes_[out].fail].output) {
-      if (terminals_[out] != nullptr) *holds_name = true;
+    for (uint32_t out = nodes_[node].output; out != kNoTerminal; out = terminals_[out].next) {
+      if (terminals_[out].entry != nullptr) *holds_name = true;
     }
   }
   *open_end = node != kRoot;

@@ -50,31 +50,58 @@ class NameAutomaton {
 
  private:
   static constexpr uint32_t kRoot = 0;
-  // Nodes with more children than this look them up in a table of 256.
+  // Terminal number 0 stands for none.
+  static constexpr uint32_t kNoTerminal = 0;
+  // Nodes with more children than this, or whose children's bytes lie close
+  // together, look them up in a table from their lowest byte to their
+  // highest.
   static constexpr uint32_t kListedChildren = 8;
+
+  enum Kind : uint8_t { kLeaf, kSole, kListed, kTable };
 
   // Sixteen bytes, so that a walk along a name reads few cache lines; the
   // nodes of one name's own tail lie one after the other.
   struct Node {
-    uint32_t fail = kRoot;    // the node of the longest proper suffix
-    uint32_t output = kRoot;  // this node or the nearest on the fail chain
-                              // where a name ends; kRoot for none
-    uint32_t edges = 0;       // the only child; or the first child in the
-                              // edge lists; or the table
-    uint16_t edge_count = 0;
-    uint8_t sole_byte = 0;    // the only child's byte
+    uint32_t fail = kRoot;           // the node of the longest proper suffix
+    uint32_t output = kNoTerminal;   // the terminal of this node or of the
+                                     // nearest on the fail chain
+    uint32_t edges = 0;              // the only child; or the first child in
+                                     // the edge lists; or the table
+    Kind kind = kLeaf;
+    uint8_t low = 0;                 // the only child's byte; the table's
+                                     // first byte
+    uint8_t count = 0;               // listed children less one; the table's
+                                     // last byte less its first
     uint8_t unused = 0;
+  };
+
+  // What a hit needs, one for each node where a name ends, in a table of
+  // their own that stays small enough to be cached.
+  struct Terminal {
+    DefineEntry* entry = nullptr;  // null once the name was taken out
+    uint32_t depth = 0;            // the name's length
+    uint32_t next = kNoTerminal;   // the next terminal on the fail chain
   };
 
   uint32_t Child(uint32_t node, unsigned char byte) const {
     const Node& n = nodes_[node];
-    if (n.edge_count == 1) return n.sole_byte == byte ? n.edges : kRoot;
-    if (n.edge_count > kListedChildren) return tables_[n.edges + byte];
-    const unsigned char* bytes = edge_bytes_.data() + n.edges;
-    for (uint32_t i = 0; i < n.edge_count; ++i) {
-      if (bytes[i] == byte) return edge_targets_[n.edges + i];
+    switch (n.kind) {
+      case kSole:
+        return n.low == byte ? n.edges : kRoot;
+      case kTable: {
+        const unsigned offset = static_cast<unsigned>(byte) - n.low;
+        return offset <= n.count ? tables_[n.edges + offset] : kRoot;
+      }
+      case kListed: {
+        const unsigned char* bytes = edge_bytes_.data() + n.edges;
+        for (uint32_t i = 0; i <= n.count; ++i) {
+          if (bytes[i] == byte) return edge_targets_[n.edges + i];
+        }
+        return kRoot;
+      }
+      default:
+        return kRoot;
     }
-    return kRoot;
   }
 
   // The node reached from `node` by `byte`.
@@ -88,11 +115,8 @@ class NameAutomaton {
   }
 
   std::vector<Node> nodes_;
-  // For each node: the name ending there, while it is reported, and the
-  // length of the text the node stands for.
-  std::vector<DefineEntry*> terminals_;
-  std::vector<uint32_t> depths_;
-  // Scans with kOnce mark the nodes they reported with their stamp.
+  std::vector<Terminal> terminals_;
+  // Scans with kOnce mark the terminals they reported with their stamp.
   mutable std::vector<uint32_t> visited_;
   mutable uint32_t visit_stamp_ = 0;
   std::vector<unsigned char> edge_bytes_;
@@ -122,7 +146,6 @@ bool NameAutomaton::Scan(const char* text, size_t from, size_t end, size_t start
   uint32_t node = kRoot;
   for (size_t i = from; i < end; ++i) {
     if (node == kRoot) {
-      // Bytes that begin no name are passed over quickly.
       // Bytes that begin no name are passed over quickly, and so are those
       // that begin one only with another next byte: the automaton would
       // come back to the root at the next byte.
@@ -146,17 +169,17 @@ bool NameAutomaton::Scan(const char* text, size_t from, size_t end, size_t start
     } else {
       node = Step(node, bytes[i]);
     }
-    for (uint32_t out = nodes_[node].output; out != kRoot; out = nodes_[nodes_[out].fail].output) {
+    for (uint32_t out = nodes_[node].output; out != kNoTerminal; out = terminals_[out].next) {
       if constexpr (kOnce) {
         // Seen before: so was the rest of its chain, and a later place
         // starts later, so nothing here can be new.
         if (visited_[out] == visit_stamp_) break;
         visited_[out] = visit_stamp_;
       }
-      DefineEntry* entry = terminals_[out];
-      if (entry == nullptr) continue;
-      const size_t start = i + 1 - depths_[out];
-      if (start < start_limit && !sink(start, i + 1, entry)) return false;
+      const Terminal& terminal = terminals_[out];
+      if (terminal.entry == nullptr) continue;
+      const size_t start = i + 1 - terminal.depth;
+      if (start < start_limit && !sink(start, i + 1, terminal.entry)) return false;
     }
   }
   return true;

@@ -10,6 +10,13 @@
 #include "defines/define_list.h"
 #include "defines/version.h"
 
+// The test build counts the ways a line is rewritten.
+#ifdef MARLOVEN_COUNT_PATHS
+#define MARLOVEN_COUNT_PATH(way) ++path_counts_.way
+#else
+#define MARLOVEN_COUNT_PATH(way) (void)0
+#endif
+
 namespace marloven {
 
 long Substituter::ReplaceAll(std::string* line, std::string_view find,
@@ -58,20 +65,24 @@ void SortUnique(std::vector<DefineEntry*>* entries) {
 
 }  // namespace
 
-bool Substituter::ApplyDefinitions(std::string_view text, DefineList& defines) {
-  switch (defines.FindMatches(text, &matches_)) {
+bool Substituter::ApplyDefinitions(std::string_view text, DefineList& defines,
+                                   size_t names_from) {
+  switch (defines.FindMatches(text, &matches_, names_from)) {
     case MatchLayout::kNone:
       return true;
     case MatchLayout::kDisjoint:
       if (ApplyDisjoint(text, defines)) {
-        ++path_counts_.disjoint;
+        MARLOVEN_COUNT_PATH(disjoint);
         return true;
       }
       break;
     case MatchLayout::kOverlap:
       break;
   }
-  ++path_counts_.in_order;
+  MARLOVEN_COUNT_PATH(in_order);
+  // What the ordered passes insert is not followed up.
+  made_operator_ = true;
+  made_brace_ = true;
   line_.assign(text);
   return ApplyInOrder(&line_, defines);
 }
@@ -107,6 +118,10 @@ bool Substituter::ApplyDisjoint(std::string_view text, DefineList& defines) {
     line_.append(entry.Value, entry.value_length);
     from = match.start + entry.name_length;
     ++entry.Hits;
+    // A value without a byte of an operator makes none: two bytes of the
+    // line never come together, since no value is empty.
+    made_operator_ |= entry.value_has_operator_byte;
+    made_brace_ |= entry.value_has_brace;
   }
   line_.append(text.data() + from, text.size() - from);
   changed_ = true;
@@ -263,10 +278,14 @@ bool Substituter::ApplySubstitutions(std::string_view text, DefineList& defines,
                                      const BuiltinTexts& texts, const LinePlace& place,
                                      LineHints hints) {
   changed_ = false;
-  if (hints.may_hold_names && defines.has_active() && !ApplyDefinitions(text, defines)) {
+  builtins_replaced_ = false;
+  made_operator_ = false;
+  made_brace_ = false;
+  if (hints.may_hold_names && defines.has_active() &&
+      !ApplyDefinitions(text, defines, hints.names_from)) {
     return false;
   }
-  if (!changed_ && !hints.may_hold_braces) return true;
+  if (!hints.may_hold_braces && !made_brace_) return true;
   const std::string_view current = changed_ ? std::string_view(line_) : text;
   if (current.empty() || std::memchr(current.data(), '{', current.size()) == nullptr) return true;
   const unsigned which = BuiltinsIn(current);
@@ -277,6 +296,8 @@ bool Substituter::ApplySubstitutions(std::string_view text, DefineList& defines,
 
 bool Substituter::ApplyBuiltins(std::string* line, unsigned which, const BuiltinTexts& texts,
                                 const LinePlace& place) {
+  builtins_replaced_ = true;
+  made_operator_ = true;
   char line_number[24];
   char output_line[24];
   std::snprintf(line_number, sizeof line_number, "%ld", place.line_number);
@@ -291,10 +312,10 @@ bool Substituter::ApplyBuiltins(std::string* line, unsigned which, const Builtin
     if (((which >> i) & 1) && MayFormBuiltin(values[i])) may_form = true;
   }
   if (!may_form) {
-    ++path_counts_.builtins_at_once;
+    MARLOVEN_COUNT_PATH(builtins_at_once);
     return ReplaceBuiltins(line, which, values);
   }
-  ++path_counts_.builtins_in_turn;
+  MARLOVEN_COUNT_PATH(builtins_in_turn);
   for (size_t i = 0; i < kBuiltinCount; ++i) {
     if (!((which >> i) & 1)) continue;
     if (!ReplaceBuiltins(line, 1u << i, values)) return false;

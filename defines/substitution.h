@@ -59,6 +59,7 @@ class Substituter {
   struct LineHints {
     bool may_hold_names = true;
     bool may_hold_braces = true;
+    size_t names_from = 0;  // no name begins before this place
   };
 
   /// The same on `text`, which stays as it is: when anything was replaced,
@@ -69,11 +70,20 @@ class Substituter {
   /// True when the last ApplySubstitutions changed its line.
   bool changed() const { return changed_; }
 
+  /// True when the last ApplySubstitutions may have put a line feed into
+  /// its line (a built-in symbol's text may hold one; a value cannot).
+  bool may_hold_line_feed() const { return builtins_replaced_; }
+
+  /// False when the last ApplySubstitutions cannot have made a "&&" or "!="
+  /// that its line did not hold.
+  bool may_have_made_operator() const { return made_operator_; }
+
   /// The line the last ApplySubstitutions on a text made, when changed().
   const std::string& result() const { return line_; }
 
+#ifdef MARLOVEN_COUNT_PATHS
   /// How often each way of rewriting a line was taken, for tests that must
-  /// reach every one of them.
+  /// reach every one of them (in the build for the tests only).
   struct PathCounts {
     long disjoint = 0;          // definitions: one pass
     long in_order = 0;          // definitions: ordered passes
@@ -81,6 +91,7 @@ class Substituter {
     long builtins_in_turn = 0;  // built-in symbols: ordered passes
   };
   const PathCounts& path_counts() const { return path_counts_; }
+#endif
 
  private:
   // Replaces the built-in symbols whose bits are set in `which`, the ones
@@ -88,7 +99,7 @@ class Substituter {
   bool ApplyBuiltins(std::string* line, unsigned which, const BuiltinTexts& texts,
                      const LinePlace& place);
   // Puts the result in line_ when anything was replaced.
-  bool ApplyDefinitions(std::string_view text, DefineList& defines);
+  bool ApplyDefinitions(std::string_view text, DefineList& defines, size_t names_from);
   // Applies the occurrences in matches_ to `text` in one pass, into line_;
   // false (nothing done) when that might not give what the ordered passes
   // give.
@@ -100,7 +111,12 @@ class Substituter {
 
   size_t max_line_;
   bool changed_ = false;
+  bool builtins_replaced_ = false;
+  bool made_operator_ = false;
+  bool made_brace_ = false;
+#ifdef MARLOVEN_COUNT_PATHS
   PathCounts path_counts_;
+#endif
   std::string work_;
   std::string line_;  // the line being rewritten
   // Where the last ReplaceAll put its replacements in the new line.

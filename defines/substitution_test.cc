@@ -176,11 +176,16 @@ TEST(ApplySubstitutionsTest, MatchesLiteralAlgorithmOnRandomDefinitions) {
       {"F.RXS", "F.RXS"}, {"LIB/LINE", "LINE"}, {"{__LINE__}", "{__LINE__}"}, {"D/{TIME}", "{Time}"}};
   Substituter::PathCounts paths;
   long builds = 0;
+  long looked_up = 0;
+  long scanned = 0;
   for (int round = 0; round < 4000; ++round) {
     DefineList defines;
     Substituter substituter(1 << 24);
-    // Some rounds give every name a long common prefix.
-    const std::string prefix = round % 4 == 3 ? "abab_abab" : "";
+    // Some rounds give every name a common prefix, a long one or one too
+    // long for the lines to be searched by lookups of their texts.
+    const std::string prefix = round % 4 == 3   ? "abab_abab"
+                               : round % 4 == 1 ? std::string(70, 'a') + "b"
+                                                : "";
     const int steps = 1 + static_cast<int>(random() % 24);
     for (int step = 0; step < steps; ++step) {
       const unsigned kind = random() % 8;
@@ -232,6 +237,8 @@ TEST(ApplySubstitutionsTest, MatchesLiteralAlgorithmOnRandomDefinitions) {
     paths.builtins_at_once += counts.builtins_at_once;
     paths.builtins_in_turn += counts.builtins_in_turn;
     builds += defines.automaton_builds();
+    looked_up += defines.lines_looked_up();
+    scanned += defines.lines_scanned();
   }
   // Each way of rewriting a line was compared many times.
   EXPECT_GT(paths.disjoint, 1000);
@@ -239,6 +246,9 @@ TEST(ApplySubstitutionsTest, MatchesLiteralAlgorithmOnRandomDefinitions) {
   EXPECT_GT(paths.builtins_at_once, 1000);
   EXPECT_GT(paths.builtins_in_turn, 1000);
   EXPECT_GT(builds, 1000);
+  // Lines were searched both ways.
+  EXPECT_GT(looked_up, 1000);
+  EXPECT_GT(scanned, 1000);
 }
 
 // Names that share long prefixes and suffixes, and names inside names: the

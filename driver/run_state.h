@@ -23,7 +23,6 @@ namespace marloven {
 /// inject a fault. Each must outlive the run.
 struct RunSystem {
   FileSystem* files = &SystemFileSystem();
-  BlockAllocator* allocator = &HeapAllocator();  // for the definition list
   SyntaxChecker* checker = &SystemSyntaxChecker();
 };
 
@@ -32,7 +31,7 @@ struct RunState {
                     size_t max_line = kDefaultMaxLine)
       : console(console_in),
         system(system_in),
-        source(console_in, *system_in.files, *system_in.allocator, max_line),
+        source(console_in, *system_in.files, max_line),
         output(*system_in.files),
         writer(output, source.line_map) {}
 

@@ -2,7 +2,8 @@
 
 #include "driver/run_summary.h"
 
-#include <cinttypes>
+#include <charconv>
+#include <cstring>
 #include <string>
 
 #include "defines/define_list.h"
@@ -21,19 +22,50 @@ std::string GroupThousands(std::string_view digits) {
   return out;
 }
 
+namespace {
+
+// Appends the line of one definition, as printf's
+// "%4" PRId64 " x %-25.25s --> %.40s\n" writes it.
+void AppendChange(std::string* out, const DefineEntry& entry) {
+  char digits[24];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, entry.Hits);
+  const auto length = static_cast<size_t>(end - digits);
+  if (length < 4) out->append(4 - length, ' ');
+  out->append(digits, length);
+  out->append(" x ");
+  const size_t name = strnlen(entry.Name, 25);
+  out->append(entry.Name, name);
+  out->append(25 - name, ' ');
+  out->append(" --> ");
+  out->append(entry.Value, strnlen(entry.Value, 40));
+  out->push_back('\n');
+}
+
+}  // namespace
+
 void PrintRunSummary(Console& console, const DefineList& defines, long total_lines) {
-  bool heading = false;
   int64_t changes = 0;
+  // The lines go out in blocks: a run with many definitions lists them all.
+  constexpr size_t kBlock = 1 << 16;
+  std::string block;
+  bool heading = false;
   for (const DefineEntry* entry = defines.head(); entry != nullptr; entry = entry->Next) {
     if (entry->Hits == 0) continue;
     if (!heading) {
-      console.Out("CHANGES\n~~~~~~~\n");
+      block = "CHANGES\n~~~~~~~\n";
       heading = true;
     }
-    console.OutF("%4" PRId64 " x %-25.25s --> %.40s\n", entry->Hits, entry->Name, entry->Value);
+    AppendChange(&block, *entry);
     changes += entry->Hits;
+    if (block.size() >= kBlock) {
+      console.Out(block);
+      block.clear();
+    }
   }
-  if (heading) console.Out("\n");
+  if (heading) {
+    block += "\n";
+    console.Out(block);
+  }
   const std::string lines = GroupThousands(std::to_string(total_lines));
   if (changes == 0) {
     console.OutF("\n%s lines processed.\n\n", lines.c_str());

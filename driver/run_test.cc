@@ -17,7 +17,6 @@
 #include "platform/exit_codes.h"
 #include "syntax_check/rexx_check.h"
 #include "platform/terminal.h"
-#include "tests/support/failing_allocator.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/stand_in_checkers.h"
@@ -39,34 +38,6 @@ const std::string kHeader =
     "/*\r\n * MARLOVEN VERSION: " + std::string(kProgramVersion) +
     "\r\n * BUILT AT        : Sun Sep 09 2001 01:46:40AM\r\n"
     " * SOURCE          : MAIN.RXS\r\n * DESTINATION     : OUT.CMD\r\n */\r\n\r\n";
-
-TEST_F(RunTest, EveryFailedMemoryRequestStopsTheRunCleanly) {
-  WriteFile("main.rxs", "say 1\n#define A aa\n#define BB b\nsay A BB\n");
-  // Two definitions make six requests; a run where none fails makes no more.
-  for (long request = 1; request <= 7; ++request) {
-    // Where no file stood, the stop leaves its part.
-    std::filesystem::remove("out.cmd");
-    StringConsole console;
-    FailingAllocator allocator(request);
-    RunSystem system;
-    system.allocator = &allocator;
-    RunState run(console, system);
-    int code = Run(run, {"main.rxs", "out.cmd"});
-    if (request == 7) {
-      EXPECT_EQ(code, kExitOk);
-      continue;
-    }
-    EXPECT_EQ(code, kExitNoMemory) << request;
-    const size_t sizes[] = {sizeof(DefineEntry), 2, 3, sizeof(DefineEntry), 3, 2};
-    EXPECT_EQ(console.err(), "ERROR: malloc() #" + std::to_string(request) +
-                                 " failed trying to allocate " +
-                                 std::to_string(sizes[request - 1]) + " bytes of memory.\a\n");
-    // What was written before the stop is in the file.
-    EXPECT_EQ(ReadFile("out.cmd"), kHeader +
-                                   "/* @ START FILE: MAIN.RXS (Sun Sep 09 2001 01:46:40AM) */\r\n"
-                                   "say 1\r\n");
-  }
-}
 
 TEST_F(RunTest, ReadErrorNamesTheLineThatCouldNotBeRead) {
   WriteFile("main.rxs", "say 1\nsay 2\nsay 3\n");

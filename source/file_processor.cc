@@ -99,6 +99,22 @@ struct SourceFile {
   uint32_t map_index;
 };
 
+// True when a name may begin at one of the places where taking comments
+// out of `line` joined two bytes: the first may begin a name and the
+// second follow it.
+bool MayBeginNameAt(const DefineList& defines, std::string_view line, const CommentJoins& joins) {
+  if (joins.more) return true;
+  for (size_t j = 0; j < joins.count; ++j) {
+    const size_t at = joins.at[j];
+    if (at == 0 || at >= line.size()) continue;
+    if (defines.first_bytes()[static_cast<unsigned char>(line[at - 1])] &&
+        (defines.one_byte_names() || defines.second_bytes()[static_cast<unsigned char>(line[at])])) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Classifies, cleans and writes one line read from `file`: its text up to
 // the first ";;", without trailing white space, where it stands in the read
 // buffer. `facts` is what the scan of the line found; `cleaned` holds the
@@ -119,22 +135,29 @@ int ProcessLine(SourceState& run, std::string_view line, const LineFacts& facts,
   }
 
   bool edited = false;
+  // Every byte of a line without comments stood in the line as read, so a
+  // name or a brace can be in it only if the scan saw one, or if a name
+  // begins where a comment was taken out.
+  bool may_hold_names = facts.name_byte;
   if (options.RemoveComments && facts.comment_opens) {
     cleaned.assign(line);
-    if (RemoveInlineComments(&cleaned)) {
+    CommentJoins joins;
+    if (RemoveInlineComments(&cleaned, &joins)) {
       line = cleaned;
       first = SkipWhiteSpace(line);
       if (first == line.size() || line[first] == ';') return 0;
       edited = true;
+      if (!may_hold_names) may_hold_names = MayBeginNameAt(run.define_list, line, joins);
     }
   }
   std::string_view text = line;
   bool changed = false;
-  if (edited || facts.name_byte || facts.brace) {
+  if (may_hold_names || facts.brace) {
     LinePlace place{file.path, file.base_name, line_number, out.lines() + 1};
     Substituter::LineHints hints;
-    hints.may_hold_names = edited || facts.name_byte;
-    hints.may_hold_braces = edited || facts.brace;
+    hints.may_hold_names = may_hold_names;
+    if (!edited) hints.names_from = facts.name_from;
+    hints.may_hold_braces = facts.brace;
     Substituter& substituter = run.substituter;
     if (!substituter.ApplySubstitutions(line, run.define_list, run.texts, place, hints)) {
       ReportInCurrentFile(
@@ -147,13 +170,18 @@ int ProcessLine(SourceState& run, std::string_view line, const LineFacts& facts,
     if (changed) text = substituter.result();
   }
   if (options.RemoveIndents) text.remove_prefix(changed ? SkipWhiteSpace(text) : first);
-  if (changed) {
+  if (!changed) {
+    out.WriteSourceTextLine(file.map_index, line_number, text);
+    // Comments taken out may have brought an operator together.
+    if (!edited && !facts.operator_pair) return 0;
+  } else if (run.substituter.may_hold_line_feed()) {
     // A built-in symbol's text (a file name) may hold a line feed.
     out.WriteSourceLine(file.map_index, line_number, text);
   } else {
     out.WriteSourceTextLine(file.map_index, line_number, text);
-    // Comments taken out may have brought an operator together.
-    if (!edited && !facts.operator_pair) return 0;
+    // Comments taken out, or a value, may have brought an operator
+    // together.
+    if (!edited && !facts.operator_pair && !run.substituter.may_have_made_operator()) return 0;
   }
   std::string report;
   if (CheckSussText(options.DieOnSussText, line_number, text, &report) == 0) return 0;

@@ -22,7 +22,7 @@ constexpr const char* kStamp = "Sun Sep 09 2001 01:46:40AM";
 
 class FileProcessorTest : public testing::Test {
  protected:
-  FileProcessorTest() : state_(console_, SystemFileSystem(), HeapAllocator(), kDefaultMaxLine) {
+  FileProcessorTest() : state_(console_, SystemFileSystem(), kDefaultMaxLine) {
     state_.time.has_source_date_epoch = true;
     state_.time.source_date_epoch = 1000000000;
   }
@@ -93,6 +93,43 @@ TEST_P(SurvivingLineTest, IsWrittenCleaned) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, SurvivingLineTest, testing::ValuesIn(kLineCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What a replacement brings into a line is looked at as the line's own
+// text is: an operator a value makes is reported, a symbol in a value is
+// replaced, and a name that taking out a comment joins is found.
+struct MadeCase {
+  const char* name;
+  const char* source;
+  const char* written;
+  bool warns;
+};
+
+void PrintTo(const MadeCase& c, std::ostream* os) { *os << c.name; }
+
+const MadeCase kMadeCases[] = {
+    {"ValueEndsAnAnd", "#define AMP &\nx = a &AMP b\n", "x = a && b\r\n", true},
+    {"ValueBeginsANotEqual", "#define EQ =\nif a !EQ b then nop\n", "if a != b then nop\r\n", true},
+    {"ValueHoldsANotEqual", "#define NE !=\nif a NE b then nop\n", "if a != b then nop\r\n", true},
+    {"ValueWithoutOperatorBytes", "#define V w\nx = a & V\n", "x = a & w\r\n", false},
+    {"ValueHoldsASymbol", "#define L {__LINE__}\nsay L\n", "say 2\r\n", false},
+    {"NameJoinedByARemovedComment", "#define AB yes\nsay A/* c */B\n", "say yes\r\n", false},
+    {"NameAfterARemovedComment", "#define AB yes\nsay x/* c */AB\n", "say xyes\r\n", false},
+    {"NoNameAtTheJoin", "#define AB yes\nsay B/* c */A\n", "say BA\r\n", false},
+};
+
+class MadeByReplacementTest : public FileProcessorTest,
+                              public testing::WithParamInterface<MadeCase> {};
+
+TEST_P(MadeByReplacementTest, IsTreatedAsTheLinesOwnText) {
+  const MadeCase& c = GetParam();
+  state_.options.RemoveComments = true;
+  state_.options.DieOnSussText = false;
+  EXPECT_EQ(Body(c.source), c.written);
+  EXPECT_EQ(console_.err().find("WARNING") != std::string::npos, c.warns) << console_.err();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, MadeByReplacementTest, testing::ValuesIn(kMadeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileProcessorTest, RecordsEachFileAsOpenedAndAsShown) {

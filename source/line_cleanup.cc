@@ -18,7 +18,7 @@ void CutAndTrimRight(std::string* text, std::string_view marker) {
   text->resize(end);
 }
 
-bool RemoveInlineComments(std::string* text) {
+bool RemoveInlineComments(std::string* text, CommentJoins* joins) {
   // One pass that compacts the text in place. Removing a comment can join a
   // "/" before it and a "*" after it into a new opening, which the restart
   // from the start of the line would find first; that is the only place
@@ -28,6 +28,7 @@ bool RemoveInlineComments(std::string* text) {
   size_t write = 0;
   size_t read = 0;
   bool removed = false;
+  if (joins != nullptr) *joins = CommentJoins{};
   while (read < size) {
     size_t close_from;
     bool joined = write > 0 && s[write - 1] == '/' && s[read] == '*';
@@ -49,6 +50,13 @@ bool RemoveInlineComments(std::string* text) {
     }
     read = close + 2;
     removed = true;
+    if (joins != nullptr) {
+      if (joins->count < CommentJoins::kMax) {
+        joins->at[joins->count++] = write;
+      } else {
+        joins->more = true;
+      }
+    }
   }
   if (!removed) return false;
   std::copy(s.begin() + read, s.end(), s.begin() + write);

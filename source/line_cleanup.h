@@ -4,6 +4,7 @@
 #ifndef MARLOVEN_SOURCE_LINE_CLEANUP_H_
 #define MARLOVEN_SOURCE_LINE_CLEANUP_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,10 +17,23 @@ inline constexpr std::string_view kRemarkMarker = ";;";
 /// then removes trailing white space.
 void CutAndTrimRight(std::string* text, std::string_view marker);
 
+/// Where the removal of comments brought together bytes that stood apart:
+/// each place `at` is that of the second byte of such a pair in the result
+/// (a place at or past the result's end joins nothing). `more` tells that
+/// there were more places than the array holds.
+struct CommentJoins {
+  static constexpr size_t kMax = 8;
+  size_t at[kMax];
+  size_t count = 0;
+  bool more = false;
+};
+
 /// Removes every "/* ... */" comment that opens and closes within *text,
 /// leftmost first; when anything was removed, cuts and trims the result at
-/// ";;" again. Returns true when anything was removed.
-bool RemoveInlineComments(std::string* text);
+/// ";;" again. Returns true when anything was removed. With `joins`, also
+/// tells where bytes that stood apart now stand side by side: every other
+/// pair of neighbours of the result were neighbours before.
+bool RemoveInlineComments(std::string* text, CommentJoins* joins = nullptr);
 
 }  // namespace marloven
 

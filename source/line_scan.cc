@@ -88,9 +88,7 @@ void LineScanner::MapRegion(const char* data, size_t size) {
   const size_t words = (size + 63) >> 6;
   // The maps keep their memory from one region to the next; every word
   // below `words` is written before it is read, so none is cleared first.
-  for (std::vector<uint64_t>* map : {&line_feeds_, &anything_, &remarks_, &comments_, &operators_, &braces_,
-                                     &name_bytes_, &semicolons_, &slashes_, &stars_, &ampersands_,
-                                     &bangs_, &equals_, &second_bytes_}) {
+  for (std::vector<uint64_t>* map : {&line_feeds_, &marks_, &name_starts_}) {
     if (map->size() < words) map->resize(words);
   }
   const auto* bytes = reinterpret_cast<const unsigned char*>(data);
@@ -98,32 +96,21 @@ void LineScanner::MapRegion(const char* data, size_t size) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   // The ranges as vectors, made once; the unused ones repeat the first, so
   // that the loops over them have a fixed length: none, one or all.
-  Bytes16 name_low[kMaxRanges], name_span[kMaxRanges], second_low[kMaxRanges],
-      second_span[kMaxRanges];
+  Bytes16 name_low[kMaxRanges], name_span[kMaxRanges];
   for (size_t r = 0; r < kMaxRanges; ++r) {
     const Range name = ranges_[r < ranges_count_ ? r : 0];
-    const Range second = second_ranges_[r < second_ranges_count_ ? r : 0];
     for (size_t lane = 0; lane < kChunk; ++lane) {
       name_low[r][lane] = name.low;
       name_span[r][lane] = name.span;
-      second_low[r][lane] = second.low;
-      second_span[r][lane] = second.span;
     }
   }
-  auto chunks = [&]<size_t kNames, size_t kSeconds>() {
+  auto chunks = [&]<size_t kNames>() {
     for (; i + 64 <= size; i += 64) {
-      uint64_t lf = 0, semicolon = 0, slash = 0, star = 0, ampersand = 0, bang = 0, equal = 0,
-               brace = 0, name = 0, second = 0;
+      uint64_t lf = 0, mark = 0, name = 0;
       for (size_t part = 0; part < 64; part += kChunk) {
         const Bytes16 v = Load(data + i + part);
         lf |= Bits((Bytes16)(v == '\n')) << part;
-        semicolon |= Bits((Bytes16)(v == ';')) << part;
-        slash |= Bits((Bytes16)(v == '/')) << part;
-        star |= Bits((Bytes16)(v == '*')) << part;
-        ampersand |= Bits((Bytes16)(v == '&')) << part;
-        bang |= Bits((Bytes16)(v == '!')) << part;
-        equal |= Bits((Bytes16)(v == '=')) << part;
-        brace |= Bits((Bytes16)(v == '{')) << part;
+        mark |= Bits((Bytes16)((v == ';') | (v == '/') | (v == '&') | (v == '!') | (v == '{'))) << part;
         if constexpr (kNames > 0) {
           Bytes16 names = {};
           for (size_t r = 0; r < kNames; ++r) {
@@ -131,75 +118,34 @@ void LineScanner::MapRegion(const char* data, size_t size) {
           }
           name |= Bits(names) << part;
         }
-        if constexpr (kSeconds > 0) {
-          Bytes16 seconds = {};
-          for (size_t r = 0; r < kSeconds; ++r) {
-            seconds |= (Bytes16)((Bytes16)(v - second_low[r]) <= second_span[r]);
-          }
-          second |= Bits(seconds) << part;
-        }
       }
       const size_t w = i >> 6;
       line_feeds_[w] = lf;
-      semicolons_[w] = semicolon;
-      slashes_[w] = slash;
-      stars_[w] = star;
-      ampersands_[w] = ampersand;
-      bangs_[w] = bang;
-      equals_[w] = equal;
-      braces_[w] = brace;
-      name_bytes_[w] = name;
-      second_bytes_[w] = second;
-    }
-  };
-  auto with_names = [&]<size_t kNames>() {
-    switch (second_ranges_count_) {
-      case 0: chunks.template operator()<kNames, 0>(); break;
-      case 1: chunks.template operator()<kNames, 1>(); break;
-      default: chunks.template operator()<kNames, kMaxRanges>(); break;
+      marks_[w] = mark;
+      name_starts_[w] = name;
     }
   };
   switch (ranges_count_) {
-    case 0: with_names.template operator()<0>(); break;
-    case 1: with_names.template operator()<1>(); break;
-    default: with_names.template operator()<kMaxRanges>(); break;
+    case 0: chunks.template operator()<0>(); break;
+    case 1: chunks.template operator()<1>(); break;
+    default: chunks.template operator()<kMaxRanges>(); break;
   }
 #endif
   // The word the loop above stopped in, and the ones after it, are set bit
   // by bit.
-  for (std::vector<uint64_t>* map : {&line_feeds_, &braces_, &name_bytes_, &semicolons_, &slashes_,
-                                     &stars_, &ampersands_, &bangs_, &equals_, &second_bytes_}) {
+  for (std::vector<uint64_t>* map : {&line_feeds_, &marks_, &name_starts_}) {
     std::fill(map->begin() + static_cast<long>(i >> 6), map->begin() + static_cast<long>(words), 0);
   }
   for (; i < size; ++i) {
     const unsigned char byte = bytes[i];
     const size_t w = i >> 6;
     const uint64_t bit = uint64_t{1} << (i & 63);
-    if (classes_[byte] & kNameByte) name_bytes_[w] |= bit;
-    if (second_[byte]) second_bytes_[w] |= bit;
+    if (classes_[byte] & kNameByte) name_starts_[w] |= bit;
     switch (byte) {
       case '\n': line_feeds_[w] |= bit; break;
-      case ';': semicolons_[w] |= bit; break;
-      case '/': slashes_[w] |= bit; break;
-      case '*': stars_[w] |= bit; break;
-      case '&': ampersands_[w] |= bit; break;
-      case '!': bangs_[w] |= bit; break;
-      case '=': equals_[w] |= bit; break;
-      case '{': braces_[w] |= bit; break;
+      case ';': case '/': case '&': case '!': case '{': marks_[w] |= bit; break;
       default: break;
     }
-  }
-  // The pairs: bit i is set when bytes i and i + 1 make one. A name can
-  // begin only where a first byte is followed by a possible second one.
-  for (size_t w = 0; w < words; ++w) {
-    auto next = [&](const std::vector<uint64_t>& map) {
-      return (map[w] >> 1) | (w + 1 < words ? map[w + 1] << 63 : 0);
-    };
-    remarks_[w] = semicolons_[w] & next(semicolons_);
-    comments_[w] = slashes_[w] & next(stars_);
-    operators_[w] = (ampersands_[w] & next(ampersands_)) | (bangs_[w] & next(equals_));
-    name_bytes_[w] &= next(second_bytes_);
-    anything_[w] = remarks_[w] | comments_[w] | operators_[w] | braces_[w] | name_bytes_[w];
   }
 }
 
@@ -218,14 +164,43 @@ size_t LineScanner::ScanBuffered(const char* data, size_t size, bool fresh, Line
   *facts = LineFacts{line_feed - from, false, false, false, false};
   if (line_feed == end) return size;
   continues_at_ = region_ + line_feed + 1;
-  // Most lines hold nothing that matters.
-  if (NextBit(anything_, from, line_feed) == line_feed) return line_feed - from;
-  const size_t cut = NextBit(remarks_, from, line_feed);
+  // Most lines hold none of the bytes that may matter; in the others, each
+  // one and the byte after it (at most the line feed) tell what it is.
+  size_t cut = line_feed;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(region_);
+  for (size_t at = NextBit(marks_, from, line_feed); at < line_feed;
+       at = NextBit(marks_, at + 1, line_feed)) {
+    const unsigned char next = bytes[at + 1];
+    switch (bytes[at]) {
+      case ';':
+        if (next == ';') cut = at;
+        break;
+      case '/':
+        if (next == '*') facts->comment_opens = true;
+        break;
+      case '&':
+        if (next == '&') facts->operator_pair = true;
+        break;
+      case '!':
+        if (next == '=') facts->operator_pair = true;
+        break;
+      default:
+        facts->brace = true;
+        break;
+    }
+    if (cut != line_feed) break;
+  }
   facts->cut = cut - from;
-  facts->comment_opens = NextBit(comments_, from, cut) < cut;
-  facts->operator_pair = NextBit(operators_, from, cut) < cut;
-  facts->brace = NextBit(braces_, from, cut) < cut;
-  facts->name_byte = NextBit(name_bytes_, from, cut) < cut;
+  // A name may begin where a first byte is followed by a second one.
+  if (ranges_count_ == 0) return line_feed - from;
+  for (size_t at = NextBit(name_starts_, from, cut); at < cut;
+       at = NextBit(name_starts_, at + 1, cut)) {
+    if (second_[bytes[at + 1]]) {
+      facts->name_byte = true;
+      facts->name_from = static_cast<uint32_t>(at - from);  // a region is short
+      break;
+    }
+  }
   return line_feed - from;
 }
 
@@ -264,23 +239,14 @@ void RangesOf(const std::array<bool, 256>& set, std::array<Range, kLimit>* range
 void LineScanner::SetNameBytes(const std::array<bool, 256>& first_bytes,
                                const std::array<bool, 256>& second_bytes, bool any_second,
                                uint64_t version) {
-  std::array<bool, 256> seconds;
-  for (size_t b = 0; b < 256; ++b) seconds[b] = any_second || second_bytes[b];
+  for (size_t b = 0; b < 256; ++b) second_[b] = any_second || second_bytes[b];
   RangesOf(first_bytes, &ranges_, &ranges_count_);
-  RangesOf(seconds, &second_ranges_, &second_ranges_count_);
-  // The tables hold what the ranges hold, so that every way of scanning
+  // The table holds what the ranges hold, so that every way of scanning
   // tells the same.
   classes_.fill(0);
-  second_.fill(false);
   for (size_t r = 0; r < ranges_count_; ++r) {
     for (size_t b = ranges_[r].low; b <= size_t{ranges_[r].low} + ranges_[r].span; ++b) {
       classes_[b] = kNameByte;
-    }
-  }
-  for (size_t r = 0; r < second_ranges_count_; ++r) {
-    for (size_t b = second_ranges_[r].low;
-         b <= size_t{second_ranges_[r].low} + second_ranges_[r].span; ++b) {
-      second_[b] = true;
     }
   }
   classes_[static_cast<unsigned char>(';')] |= kSemicolon;

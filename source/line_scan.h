@@ -21,6 +21,7 @@ struct LineFacts {
   bool brace;          // "{" occurs
   bool operator_pair;  // "&&" or "!=" occurs
   bool name_byte;      // a byte that may begin a definition's name occurs
+  uint32_t name_from = 0;  // no name begins before this place (when known)
 };
 
 class LineScanner {
@@ -72,26 +73,22 @@ class LineScanner {
   static constexpr size_t kMaxMappedRegion = size_t{1} << 18;
 
   std::array<uint8_t, 256> classes_{};
-  // Bit i of each map stands for byte i of the mapped region: line feeds,
-  // where ";;", "/*", "&&" or "!=" starts, "{", and where a name may
-  // begin; then the maps of single bytes they are made from.
+  // Bit i of each map stands for byte i of the mapped region: line feeds;
+  // the bytes ";", "/", "&", "!" and "{" (where ";;", "/*", "&&" or "!="
+  // may start); the bytes that may begin a name (a name begins there only
+  // if a possible second byte follows).
   const char* region_ = nullptr;
   size_t region_size_ = 0;
   // Where the next line of the mapped region starts, after the last call.
   const char* continues_at_ = nullptr;
   uint64_t mapped_version_ = 0;
-  std::vector<uint64_t> line_feeds_, remarks_, comments_, operators_, braces_, name_bytes_;
-  std::vector<uint64_t> anything_;  // any of the five before
-  std::vector<uint64_t> semicolons_, slashes_, stars_, ampersands_, bangs_, equals_,
-      second_bytes_;
+  std::vector<uint64_t> line_feeds_, marks_, name_starts_;
   // The bytes that may begin names as a few ranges: when they are not
   // few, the ranges hold some more bytes, which only costs a search that
   // finds nothing.
   std::array<Range, kMaxRanges> ranges_{};
   size_t ranges_count_ = 0;
-  // The same for the second bytes.
-  std::array<Range, kMaxRanges> second_ranges_{};
-  size_t second_ranges_count_ = 0;
+  // The bytes that may follow a first byte in a name.
   std::array<bool, 256> second_{};
   uint64_t version_ = 0;
 };

@@ -181,6 +181,12 @@ TEST(LineScanTest, BufferedScanMatchesPlainScan) {
       if (got_end == rest.size()) break;  // the reader scans such a line itself
       const std::string where = std::to_string(round) + " [" + rest.substr(0, want_end) + "]";
       ASSERT_NO_FATAL_FAILURE(ExpectSameFacts(got, want, exact, where));
+      // No name begins before the place the scan gives.
+      for (size_t i = 0; got.name_byte && i < got.name_from; ++i) {
+        ASSERT_FALSE(first[static_cast<unsigned char>(rest[i])] &&
+                     (any_second || second[static_cast<unsigned char>(rest[i + 1])]))
+            << where << " at " << i;
+      }
       at += got_end + 1;
     }
   }

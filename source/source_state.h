@@ -78,11 +78,9 @@ inline constexpr size_t kMaxIncludeDepth = 200;
 inline constexpr size_t kDefaultMaxLine = size_t{256} << 20;
 
 struct SourceState {
-  SourceState(Console& console_in, FileSystem& files_in, BlockAllocator& allocator,
-              size_t max_line)
+  SourceState(Console& console_in, FileSystem& files_in, size_t max_line)
       : console(console_in),
         files(files_in),
-        define_list(allocator),
         substituter(max_line),
         max_line_length(max_line) {}
 

@@ -5,15 +5,17 @@
 // file and leak nothing.
 //
 // This program links the replacement of operator new that can fail any one
-// request. The definition list gets its memory through malloc and has its
-// own seam, its allocator (driver/run_test.cc).
+// request, the definition list's blocks among them.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "defines/define_list.h"
 #include "driver/run.h"
 #include "driver/run_state.h"
 #include "platform/console.h"
@@ -36,6 +38,20 @@ struct MemoryCase {
 };
 
 void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
+
+// The definition list names its own failed request; everything else says
+// that memory ran out.
+const std::regex kDefineListMessage(
+    "ERROR: malloc\\(\\) #[0-9]+ failed trying to allocate [0-9]+ bytes of memory\\.\a\n");
+
+bool EndsWithMemoryMessage(const std::string& err) {
+  const std::string message = "ERROR: Out of memory\a\a\n\n";
+  if (err.size() >= message.size() && err.substr(err.size() - message.size()) == message) {
+    return true;
+  }
+  const size_t last = err.rfind("ERROR: ");
+  return last != std::string::npos && std::regex_match(err.substr(last), kDefineListMessage);
+}
 
 class FailedMemoryRequestTest : public testing::TestWithParam<MemoryCase> {
  protected:
@@ -86,10 +102,8 @@ TEST_P(FailedMemoryRequestTest, StopsTheRunWithTheMessageWhereverItFails) {
       break;
     }
     ASSERT_EQ(code, kExitNoMemory) << "request " << request << ": " << console.err();
-    const std::string message = "ERROR: Out of memory\a\a\n\n";
-    ASSERT_GE(console.err().size(), message.size());
-    EXPECT_EQ(console.err().substr(console.err().size() - message.size()), message)
-        << "request " << request;
+    EXPECT_TRUE(EndsWithMemoryMessage(console.err())) << "request " << request << ": "
+                                                      << console.err();
     // A failed run writes no dependency file.
     EXPECT_FALSE(std::filesystem::exists("out.d")) << "request " << request;
   }
@@ -104,6 +118,84 @@ constexpr MemoryCase kMemoryCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Runs, FailedMemoryRequestTest, testing::ValuesIn(kMemoryCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The list asks for a block at its first request and whenever the block is
+// full, and a request larger than a block gets one of its own; a failed
+// block is reported as the request that needed it, by its number (counting
+// every request of the list, three a definition: the entry, the name plus
+// one, the value plus one) and size.
+TEST(DefineListMemoryTest, FailedRequestReportsItsNumberAndSize) {
+  const std::string long_value(size_t{1} << 20, 'v');
+  struct Case {
+    bool first_defined;  // a definition made before the failing one
+    std::string value;
+    long request;
+    size_t size;  // 0: the size of an entry
+  };
+  const Case cases[] = {
+      {false, "VALUE", 1, 0},
+      {true, long_value, 6, long_value.size() + 1},
+  };
+  for (const Case& c : cases) {
+    DefineList list;
+    if (c.first_defined) {
+      ASSERT_FALSE(list.AddDefine("NAME", "VALUE"));
+    }
+    FailMemoryRequest(1);
+    std::optional<AllocationFailure> failure = list.AddDefine("NM", c.value);
+    FailMemoryRequest(0);
+    ASSERT_TRUE(failure) << c.request;
+    EXPECT_EQ(failure->request, c.request);
+    EXPECT_EQ(failure->size, c.size == 0 ? sizeof(DefineEntry) : c.size) << c.request;
+    // The list stays usable: the part-made entry is not active.
+    EXPECT_EQ(list.FindActive("NM"), nullptr);
+    EXPECT_FALSE(list.AddDefine("LATER", "v"));
+    EXPECT_EQ(list.FindActive("LATER")->value(), "v");
+    EXPECT_EQ(list.FindActive("NAME") != nullptr, c.first_defined);
+  }
+}
+
+class DefineListRunTest : public testing::Test {
+ protected:
+  ScratchDir dir_{"marloven_memory_define"};
+};
+
+// A failed request of the definition list stops the run with its message;
+// what was written before is in the output.
+TEST_F(DefineListRunTest, FailedRequestStopsTheRunWithItsMessage) {
+  WriteFile("main.rxs", "say 1\n#define A aa\n#define BB b\nsay A BB\n");
+  RunEnvironment env;
+  env.source_date_epoch = "1000000000";
+  const std::vector<std::string> args = {"main.rxs", "out.cmd"};
+  int define_list_failures = 0;
+  for (long request = 1;; ++request) {
+    std::remove("out.cmd");
+    StringConsole console;
+    AcceptingChecker accepting;
+    RunSystem system;
+    system.checker = &accepting;
+    int code;
+    {
+      RunState run(console, system);
+      FailMemoryRequest(request);
+      code = RunMarloven(run, args, env);
+    }
+    const bool failed = MemoryRequestFailed();
+    FailMemoryRequest(0);
+    if (!failed) {
+      EXPECT_EQ(code, kExitOk) << console.err();
+      break;
+    }
+    EXPECT_EQ(code, kExitNoMemory) << request;
+    const std::string message = "ERROR: malloc() #1 failed trying to allocate " +
+                                std::to_string(sizeof(DefineEntry)) + " bytes of memory.\a\n";
+    if (console.err() != message) continue;
+    ++define_list_failures;
+    EXPECT_EQ(ReadFile("out.cmd"), Header("MAIN.RXS") + StartMarker("MAIN.RXS") + "say 1\r\n");
+  }
+  // The two definitions fit in the list's first block.
+  EXPECT_EQ(define_list_failures, 1);
+}
 
 }  // namespace
 }  // namespace marloven
