@@ -2,7 +2,7 @@
 
 #include "driver/depfile.h"
 
-#include "platform/atomic_file.h"
+#include "platform/replacing_file.h"
 #include "platform/console.h"
 #include "platform/exit_codes.h"
 #include "source/diagnostics.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "driver/run_state.h"
-#include "platform/atomic_file.h"
+#include "platform/replacing_file.h"
 #include "platform/console.h"
 #include "platform/exit_codes.h"
 #include "tests/support/scratch_dir.h"

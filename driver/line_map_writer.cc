@@ -4,7 +4,7 @@
 
 #include "driver/depfile.h"
 #include "driver/run_state.h"
-#include "platform/atomic_file.h"
+#include "platform/replacing_file.h"
 #include "platform/console.h"
 #include "platform/exit_codes.h"
 #include "platform/file_status.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/atomic_file.h"
+#include "platform/replacing_file.h"
 #include "platform/file_status.h"
 #include "platform/file_system.h"
 
@@ -27,7 +27,7 @@ class OutputFile {
 
   /// Creates a new temporary file in the folder of `target` (a name that is
   /// no symbolic link), to be moved onto `target` by MoveIntoPlace, as
-  /// platform/atomic_file.h describes (`replaced` is the status of
+  /// platform/replacing_file.h describes (`replaced` is the status of
   /// `target`). On failure returns false and fills *error.
   bool OpenTemporary(const std::string& target, const FileStatus& replaced, std::string* error);
 

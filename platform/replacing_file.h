@@ -19,8 +19,8 @@
 //    crash of the system the name holds the old file or the whole new one;
 //  - when anything fails, it is removed and the name left as it was;
 //  - every call goes through a FileSystem, the fault seam of tests.
-#ifndef MARLOVEN_PLATFORM_ATOMIC_FILE_H_
-#define MARLOVEN_PLATFORM_ATOMIC_FILE_H_
+#ifndef MARLOVEN_PLATFORM_REPLACING_FILE_H_
+#define MARLOVEN_PLATFORM_REPLACING_FILE_H_
 
 #include <string>
 #include <string_view>
@@ -90,4 +90,4 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, std:
 
 }  // namespace marloven
 
-#endif  // MARLOVEN_PLATFORM_ATOMIC_FILE_H_
+#endif  // MARLOVEN_PLATFORM_REPLACING_FILE_H_

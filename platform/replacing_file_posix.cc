@@ -9,7 +9,7 @@
 #include <ctime>
 #include <utility>
 
-#include "platform/atomic_file.h"
+#include "platform/replacing_file.h"
 #include "platform/file_status.h"
 #include "platform/system_text.h"
 #include "platform/termination.h"
