@@ -29,6 +29,7 @@
 #include <string>
 
 #include "syntax_check/oorexx_api.h"
+#include "syntax_check/program_on_descriptor.h"
 #include "syntax_check/rexx_check_report.h"
 
 namespace marloven {
@@ -36,24 +37,7 @@ namespace {
 
 constexpr int kReportFd = 3;
 constexpr int kProgramFd = 4;
-constexpr char kProgramFdPath[] = "/proc/self/fd/4";
 
-// The program's name while its text comes on kProgramFd, else null.
-const char* g_program = nullptr;
-
-// The name a file call of the interpreter's is to reach: the program's
-// text for the program's own name.
-const char* Redirected(const char* path) {
-  return g_program != nullptr && path != nullptr && std::strcmp(path, g_program) == 0
-             ? kProgramFdPath
-             : path;
-}
-
-// The C library's own definition of `name`, which the stand-ins below hide.
-template <typename Function>
-Function* Next(const char* name) {
-  return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
-}
 constexpr char kExitName[] = "MARLOVEN_CHECK";
 
 // The exit handler gets no user pointer, so the writer it reports to is a
@@ -166,21 +150,10 @@ int stat64(const char* path, struct stat64* status) {
   return real(marloven::Redirected(path), status);
 }
 
-int access(const char* path, int mode) {
-  static auto* real = marloven::Next<int(const char*, int)>("access");
-  return real(marloven::Redirected(path), mode);
-}
+int access(const char* path, int mode) { return marloven::AccessRedirected(path, mode); }
 
-// The program's name stays as it is: it names the program in the messages.
 char* realpath(const char* path, char* resolved) {
-  if (marloven::Redirected(path) != path) {
-    const size_t size = std::strlen(path) + 1;
-    if (resolved == nullptr) resolved = static_cast<char*>(std::malloc(size));
-    if (resolved != nullptr) std::memcpy(resolved, path, size);
-    return resolved;
-  }
-  static auto* real = marloven::Next<char*(const char*, char*)>("realpath");
-  return real(path, resolved);
+  return marloven::RealPathKeepingTheProgram(path, resolved);
 }
 
 }  // extern "C"
@@ -196,7 +169,7 @@ int main(int argc, char** argv) {
   fcntl(marloven::kReportFd, F_SETFD, FD_CLOEXEC);
   if (fcntl(marloven::kProgramFd, F_GETFD) >= 0) {
     fcntl(marloven::kProgramFd, F_SETFD, FD_CLOEXEC);
-    marloven::g_program = argv[2];
+    marloven::ReadProgramFrom(argv[2], marloven::kProgramFd);
   }
   try {
     marloven::Check(argv[1], argv[2]);

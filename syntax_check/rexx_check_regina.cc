@@ -30,28 +30,11 @@
 #include <cstring>
 #include <string>
 
+#include "syntax_check/program_on_descriptor.h"
 #include "syntax_check/rexx_check_child.h"
 
 namespace marloven {
 namespace {
-
-// In the child, while the program's text comes from a descriptor: its name
-// as Regina is given it, and the kernel's link to the descriptor.
-const char* g_program = nullptr;
-char g_program_link[32];
-
-// The name a file call is to reach.
-const char* Redirected(const char* path) {
-  return g_program != nullptr && path != nullptr && std::strcmp(path, g_program) == 0
-             ? g_program_link
-             : path;
-}
-
-// The C library's own definition of `name`, which the stand-ins hide.
-template <typename Function>
-Function* Next(const char* name) {
-  return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
-}
 
 constexpr char kExitName[] = "MARLOVEN_TOKENISE";
 
@@ -95,8 +78,7 @@ extern "C" LONG APIENTRY MarlovenTokeniseExit(LONG function, LONG subfunction, P
 void RunReginaCheck(const char* program, int program_fd, CheckReportWriter& report) {
   g_report = &report;
   if (program_fd >= 0) {
-    std::snprintf(g_program_link, sizeof g_program_link, "/proc/self/fd/%d", program_fd);
-    g_program = program;
+    ReadProgramFrom(program, program_fd);
   }
   if (RexxRegisterExitExe(kExitName, MarlovenTokeniseExit, nullptr) != RXEXIT_OK) {
     _exit(kCheckChildFailed);
@@ -134,21 +116,10 @@ FILE* fopen(const char* path, const char* mode) {
   return real(marloven::Redirected(path), mode);
 }
 
-int access(const char* path, int mode) {
-  static auto* real = marloven::Next<int(const char*, int)>("access");
-  return real(marloven::Redirected(path), mode);
-}
+int access(const char* path, int mode) { return marloven::AccessRedirected(path, mode); }
 
-// The program's name stays as it is: it names the program in the messages.
 char* realpath(const char* path, char* resolved) {
-  if (marloven::Redirected(path) != path) {
-    const size_t size = std::strlen(path) + 1;
-    if (resolved == nullptr) resolved = static_cast<char*>(std::malloc(size));
-    if (resolved != nullptr) std::memcpy(resolved, path, size);
-    return resolved;
-  }
-  static auto* real = marloven::Next<char*(const char*, char*)>("realpath");
-  return real(path, resolved);
+  return marloven::RealPathKeepingTheProgram(path, resolved);
 }
 
 }  // extern "C"
