@@ -199,9 +199,6 @@ TEST(CheckProgramNameTest, CurrentFolderDeeperThanPathMax) {
 
 // Needs no ooRexx: the library is not there, or is not ooRexx's.
 TEST(OoRexxStartTest, LibraryThatCannotBeLoaded) {
-  if (RunsEmulated()) {
-    GTEST_SKIP() << "the ooRexx check program that the check starts would run outside qemu-user";
-  }
   ProgramDir dir;
   const std::string program = dir.Write("valid.cmd", "say 'a'\n");
   RexxCheckRequest request;

@@ -22,6 +22,7 @@
 #include "platform/console.h"
 #include "platform/exit_codes.h"
 #include "platform/termination.h"
+#include "tests/support/emulation.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/expected_output.h"
 #include "tests/support/scratch_dir.h"
@@ -508,11 +509,33 @@ TEST_F(OutputRunTest, EveryReplacedFileFollowsOnePolicy) {
   }
 }
 
-TEST_F(OutputRunTest, RunEndedBySignalLeavesNoTemporaryFile) {
-  for (int sig : TerminatingSignals())
+// Whether `sig`, sent by this process to itself, reaches it. Under
+// qemu-user some real-time signals of the program are the emulator's own:
+// it refuses to send them.
+volatile sig_atomic_t g_probe_caught = 0;
+extern "C" void CatchProbe(int) { g_probe_caught = 1; }
+bool SignalReachesThisProcess(int sig) {
+  struct sigaction catcher = {};
+  catcher.sa_handler = CatchProbe;
+  sigemptyset(&catcher.sa_mask);
+  struct sigaction old;
+  if (sigaction(sig, &catcher, &old) != 0) return false;
+  g_probe_caught = 0;
+  const bool sent = kill(getpid(), sig) == 0;
+  sigaction(sig, &old, nullptr);
+  return sent && g_probe_caught != 0;
+}
+
+// A run ended by each signal that ends a process.
+class RunEndedBySignalTest : public OutputRunTest, public testing::WithParamInterface<int> {};
+
+TEST_P(RunEndedBySignalTest, RunEndedBySignalLeavesNoTemporaryFile) {
+  const int sig = GetParam();
+  if (RunsEmulated() && !SignalReachesThisProcess(sig)) {
+    GTEST_SKIP() << "qemu-user keeps signal " << sig << " for itself and cannot send it";
+  }
   for (bool existed : {false, true}) {
-    SCOPED_TRACE(std::string(existed ? "over an older output, " : "new output, ") +
-                 (sigabbrev_np(sig) ? sigabbrev_np(sig) : std::to_string(sig).c_str()));
+    SCOPED_TRACE(existed ? "over an older output" : "new output");
     WriteFile("m.rxs", "say 1\n");
     if (existed) WriteFile("out.cmd", "old\n");
     EXPECT_EXIT(
@@ -540,6 +563,13 @@ TEST_F(OutputRunTest, RunEndedBySignalLeavesNoTemporaryFile) {
     fs::remove("out.cmd");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, RunEndedBySignalTest, testing::ValuesIn(TerminatingSignals()),
+                         [](const auto& info) {
+                           const char* name = sigabbrev_np(info.param);
+                           return name != nullptr ? std::string(name)
+                                                  : "Signal" + std::to_string(info.param);
+                         });
 
 }  // namespace
 }  // namespace marloven
