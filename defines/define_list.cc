@@ -30,6 +30,20 @@ uint64_t HashName(std::string_view name) {
   return hash * kMultiplier;
 }
 
+// Whether the n bytes at a and b are the same; names of eight to sixteen
+// bytes are compared in two words, without a call.
+inline bool SameBytes(const char* a, const char* b, size_t n) {
+  if (n >= 8 && n <= 16) {
+    uint64_t a1, a2, b1, b2;
+    std::memcpy(&a1, a, 8);
+    std::memcpy(&b1, b, 8);
+    std::memcpy(&a2, a + n - 8, 8);
+    std::memcpy(&b2, b + n - 8, 8);
+    return ((a1 ^ b1) | (a2 ^ b2)) == 0;
+  }
+  return std::memcmp(a, b, n) == 0;
+}
+
 }  // namespace
 
 DefineList::~DefineList() {
@@ -81,7 +95,11 @@ size_t DefineList::SlotOf(std::string_view name, uint64_t hash) const {
   const size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
-    if (slot.entry == nullptr || (slot.hash == hash && slot.entry->name() == name)) return i;
+    if (slot.entry == nullptr) return i;
+    if (slot.hash == hash && slot.entry->name_length == name.size() &&
+        SameBytes(slot.entry->Name, name.data(), name.size())) {
+      return i;
+    }
   }
 }
 

@@ -110,12 +110,20 @@ bool Substituter::ApplyDisjoint(std::string_view text, DefineList& defines) {
     if (entry.value_length > entry.name_length) grown += entry.value_length - entry.name_length;
   }
   if (grown > max_line_) return false;
-  line_.clear();
+  // The new line's length is known, so its pieces are copied into place.
+  size_t length = text.size();
+  for (const NameMatch& match : matches_) {
+    length = length - match.entry->name_length + match.entry->value_length;
+  }
+  if (line_.size() < length) line_.resize(length);
+  char* out = line_.data();
   size_t from = 0;
   for (const NameMatch& match : matches_) {
     DefineEntry& entry = *match.entry;
-    line_.append(text.data() + from, match.start - from);
-    line_.append(entry.Value, entry.value_length);
+    std::memcpy(out, text.data() + from, match.start - from);
+    out += match.start - from;
+    std::memcpy(out, entry.Value, entry.value_length);
+    out += entry.value_length;
     from = match.start + entry.name_length;
     ++entry.Hits;
     // A value without a byte of an operator makes none: two bytes of the
@@ -123,7 +131,8 @@ bool Substituter::ApplyDisjoint(std::string_view text, DefineList& defines) {
     made_operator_ |= entry.value_has_operator_byte;
     made_brace_ |= entry.value_has_brace;
   }
-  line_.append(text.data() + from, text.size() - from);
+  std::memcpy(out, text.data() + from, text.size() - from);
+  line_.resize(length);
   changed_ = true;
   return true;
 }

@@ -65,17 +65,18 @@ inline uint64_t Bits(Bytes16 mask) {
 }
 
 // The position of the first bit set in `bits` at or after `from`, or `end`.
+// Most calls find it, or the end, in the word of `from`.
 inline size_t NextBit(const std::vector<uint64_t>& bits, size_t from, size_t end) {
   if (from >= end) return end;
   size_t word = from >> 6;
-  uint64_t w = bits[word] & (~uint64_t{0} << (from & 63));
-  const size_t words = (end + 63) >> 6;
-  while (w == 0) {
-    if (++word >= words) return end;
-    w = bits[word];
+  const uint64_t first = bits[word] >> (from & 63);
+  if (first != 0) return std::min(from + static_cast<size_t>(__builtin_ctzll(first)), end);
+  const size_t last = (end - 1) >> 6;
+  while (word < last) {
+    const uint64_t w = bits[++word];
+    if (w != 0) return std::min((word << 6) + static_cast<size_t>(__builtin_ctzll(w)), end);
   }
-  const size_t at = (word << 6) + static_cast<size_t>(__builtin_ctzll(w));
-  return at < end ? at : end;
+  return end;
 }
 
 }  // namespace
@@ -146,6 +147,16 @@ void LineScanner::MapRegion(const char* data, size_t size) {
       case ';': case '/': case '&': case '!': case '{': marks_[w] |= bit; break;
       default: break;
     }
+  }
+  // When every possible second byte may begin a name as well, a name can
+  // begin only at a first byte followed by another: the map keeps only
+  // those, so that the lines are not looked at for each first byte
+  // followed by some other (a capital letter in a word of small ones, when
+  // names are of capitals). The byte after the region's last is none.
+  if (seconds_among_firsts_ && words > 0) {
+    uint64_t* map = name_starts_.data();
+    for (size_t w = 0; w + 1 < words; ++w) map[w] &= (map[w] >> 1) | (map[w + 1] << 63);
+    map[words - 1] &= map[words - 1] >> 1;
   }
 }
 
@@ -248,6 +259,10 @@ void LineScanner::SetNameBytes(const std::array<bool, 256>& first_bytes,
     for (size_t b = ranges_[r].low; b <= size_t{ranges_[r].low} + ranges_[r].span; ++b) {
       classes_[b] = kNameByte;
     }
+  }
+  seconds_among_firsts_ = ranges_count_ > 0 && !any_second;
+  for (size_t b = 0; b < 256; ++b) {
+    if (second_[b] && !(classes_[b] & kNameByte)) seconds_among_firsts_ = false;
   }
   classes_[static_cast<unsigned char>(';')] |= kSemicolon;
   classes_[static_cast<unsigned char>('/')] |= kSlash;

@@ -76,7 +76,8 @@ class LineScanner {
   // Bit i of each map stands for byte i of the mapped region: line feeds;
   // the bytes ";", "/", "&", "!" and "{" (where ";;", "/*", "&&" or "!="
   // may start); the bytes that may begin a name (a name begins there only
-  // if a possible second byte follows).
+  // if a possible second byte follows; when every second byte may begin a
+  // name too, only the ones followed by such a byte).
   const char* region_ = nullptr;
   size_t region_size_ = 0;
   // Where the next line of the mapped region starts, after the last call.
@@ -90,6 +91,8 @@ class LineScanner {
   size_t ranges_count_ = 0;
   // The bytes that may follow a first byte in a name.
   std::array<bool, 256> second_{};
+  // Every byte that may follow a first byte in a name may begin one too.
+  bool seconds_among_firsts_ = false;
   uint64_t version_ = 0;
 };
 
