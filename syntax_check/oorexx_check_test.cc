@@ -152,52 +152,25 @@ struct OoRexxEffectCase {
   const char* other_program;
 };
 
-// Not a clause of a checked program may run, neither its main code nor
-// what ooRexx runs before it (directives, required files, native
-// libraries). Each case is run for real first, to show that it does what
-// the check must not.
 // Given a descriptor, the helper's ooRexx reads the text open on it,
 // whatever file the name leads to (another program, or none), and its
 // messages name the program as given.
 TEST_F(OoRexxCheckTest, TextComesFromTheDescriptorUnderTheProgramsName) {
-  ProgramDir dir;
-  const std::string valid = dir.Write("valid.txt", "say 'a'\nsay 'b'\n");
-  const std::string invalid = dir.Write("invalid.txt", "say 'a'\nsay 'b\n");
-  const std::string name = dir.PathOf("out.cmd");
-  struct Case {
-    const char* at_name;  // the text at the program's name; null: no file
-    const std::string* text;
-    bool accepted;
-  };
-  const Case cases[] = {
-      {nullptr, &valid, true},      {nullptr, &invalid, false},
-      {"say 'x\n", &valid, true},   {"say 'x'\n", &invalid, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.at_name ? c.at_name : "(none)") + " at the name, " + *c.text);
-    std::remove(name.c_str());
-    if (c.at_name != nullptr) dir.Write("out.cmd", c.at_name);
-    const int fd = open(c.text->c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    RexxCheckRequest request;
-    request.interpreter = RexxInterpreter::kOoRexx;
-    request.library = library_;
-    request.program = name;
-    request.program_descriptor = fd;
-    request.timeout_seconds = 60;
-    const RexxCheckOutcome outcome = CheckRexxProgram(request);
-    close(fd);
-    EXPECT_EQ(outcome.accepted, c.accepted) << outcome.messages << outcome.start_error;
-    if (!c.accepted) {
-      EXPECT_EQ(outcome.rc, -6);
-      EXPECT_EQ(outcome.messages, "     2 *-* say 'b\n"
-                                  "Error 6 running " + name + " line 2:  Unmatched \"/*\" or quote.\n"
-                                  "Error 6.2:  Unmatched single quote (').\n");
-      EXPECT_EQ(outcome.report.line, 2);
-    }
-  }
+  RexxCheckRequest request;
+  request.interpreter = RexxInterpreter::kOoRexx;
+  request.library = library_;
+  request.timeout_seconds = 60;
+  ExpectTheTextOfTheDescriptor(request, [](const std::string& name) {
+    return "     2 *-* say 'b\n"
+           "Error 6 running " + name + " line 2:  Unmatched \"/*\" or quote.\n"
+           "Error 6.2:  Unmatched single quote (').\n";
+  });
 }
 
+// Not a clause of a checked program may run, neither its main code nor
+// what ooRexx runs before it (directives, required files, native
+// libraries). Each case is run for real first, to show that it does what
+// the check must not.
 TEST_F(OoRexxCheckTest, NothingOfTheProgramRuns) {
   const OoRexxEffectCase cases[] = {
       {"lineout", "call lineout '@', 'x'\nexit\n", nullptr, nullptr},

@@ -123,39 +123,11 @@ TEST(CheckRexxProgramTest, MissingProgramIsRejected) {
 // the name leads to (another program, or none), and the messages name the
 // program as given.
 TEST(CheckRexxProgramTest, TextComesFromTheDescriptorUnderTheProgramsName) {
-  ProgramDir dir;
-  const std::string valid = dir.Write("valid.txt", "say 'a'\nsay 'b'\n");
-  const std::string invalid = dir.Write("invalid.txt", "say 'a'\nsay 'b\n");
-  const std::string name = dir.PathOf("out.cmd");
-  struct Case {
-    const char* at_name;  // the text at the program's name; null: no file
-    const std::string* text;
-    bool accepted;
-  };
-  const Case cases[] = {
-      {nullptr, &valid, true},      {nullptr, &invalid, false},
-      {"say 'x\n", &valid, true},   {"say 'x'\n", &invalid, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.at_name ? c.at_name : "(none)") + " at the name, " + *c.text);
-    std::remove(name.c_str());
-    if (c.at_name != nullptr) dir.Write("out.cmd", c.at_name);
-    const int fd = open(c.text->c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    RexxCheckRequest request;
-    request.program = name;
-    request.program_descriptor = fd;
-    const RexxCheckOutcome outcome = CheckRexxProgram(request);
-    close(fd);
-    EXPECT_EQ(outcome.accepted, c.accepted) << outcome.messages;
-    if (!c.accepted) {
-      EXPECT_EQ(outcome.rc, -6);
-      EXPECT_EQ(outcome.messages, "Error 6 running \"" + name +
-                                      "\", line 2: Unmatched \"/*\" or quote\n"
-                                      "Error 6.2: Unmatched single quote (')\n");
-      EXPECT_EQ(outcome.report.line, 2);
-    }
-  }
+  ExpectTheTextOfTheDescriptor(RexxCheckRequest(), [](const std::string& name) {
+    return "Error 6 running \"" + name +
+           "\", line 2: Unmatched \"/*\" or quote\n"
+           "Error 6.2: Unmatched single quote (')\n";
+  });
 }
 
 TEST(CheckRexxProgramTest, CrashOfTheInterpreterIsReported) {

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "syntax_check/rexx_check.h"
+
 namespace marloven {
 
 inline bool Exists(const std::string& path) {
@@ -185,6 +187,46 @@ inline std::string WithPath(const std::string& pattern, const std::string& path)
     }
   }
   return text;
+}
+
+/// Checks, with the interpreter, library and limits of `base`, programs
+/// whose text comes from a descriptor: a valid and an invalid text, with
+/// another program or none at the program's name. The check must judge
+/// the text on the descriptor, and the invalid one's messages, which
+/// `rejection(name)` gives, must name the program as given.
+template <typename Rejection>
+void ExpectTheTextOfTheDescriptor(const RexxCheckRequest& base, Rejection rejection) {
+  ProgramDir dir;
+  const std::string valid = dir.Write("valid.txt", "say 'a'\nsay 'b'\n");
+  const std::string invalid = dir.Write("invalid.txt", "say 'a'\nsay 'b\n");
+  const std::string name = dir.PathOf("out.cmd");
+  struct Case {
+    const char* at_name;  // the text at the program's name; null: no file
+    const std::string* text;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {nullptr, &valid, true},      {nullptr, &invalid, false},
+      {"say 'x\n", &valid, true},   {"say 'x'\n", &invalid, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.at_name ? c.at_name : "(none)") + " at the name, " + *c.text);
+    std::remove(name.c_str());
+    if (c.at_name != nullptr) dir.Write("out.cmd", c.at_name);
+    const int fd = open(c.text->c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    RexxCheckRequest request = base;
+    request.program = name;
+    request.program_descriptor = fd;
+    const RexxCheckOutcome outcome = CheckRexxProgram(request);
+    close(fd);
+    EXPECT_EQ(outcome.accepted, c.accepted) << outcome.messages << outcome.start_error;
+    if (!c.accepted) {
+      EXPECT_EQ(outcome.rc, -6);
+      EXPECT_EQ(outcome.messages, rejection(name));
+      EXPECT_EQ(outcome.report.line, 2);
+    }
+  }
 }
 
 }  // namespace marloven
