@@ -10,20 +10,30 @@
 namespace marloven {
 namespace {
 
-// A hash of a name, eight bytes at a time.
-uint64_t HashName(std::string_view name) {
+// A hash of a name, eight bytes at a time; a name of eight to sixteen
+// bytes, the usual one, is hashed from two words without a loop.
+inline uint64_t HashName(std::string_view name) {
   constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-  uint64_t hash = name.size();
+  constexpr uint64_t kOther = 0xC2B2AE3D27D4EB4Full;
+  const size_t n = name.size();
+  if (n >= 8 && n <= 16) {
+    uint64_t first, last;
+    std::memcpy(&first, name.data(), 8);
+    std::memcpy(&last, name.data() + n - 8, 8);
+    const uint64_t hash = ((first ^ n) * kMultiplier) ^ (last * kOther);
+    return (hash ^ (hash >> 29)) * kMultiplier;
+  }
+  uint64_t hash = n;
   size_t i = 0;
-  for (; i + 8 <= name.size(); i += 8) {
+  for (; i + 8 <= n; i += 8) {
     uint64_t word;
     std::memcpy(&word, name.data() + i, 8);
     hash = (hash ^ word) * kMultiplier;
     hash ^= hash >> 29;
   }
-  if (i < name.size()) {
+  if (i < n) {
     uint64_t word = 0;
-    std::memcpy(&word, name.data() + i, name.size() - i);
+    std::memcpy(&word, name.data() + i, n - i);
     hash = (hash ^ word) * kMultiplier;
     hash ^= hash >> 29;
   }
@@ -91,7 +101,7 @@ void* DefineList::Allocate(size_t size, size_t align, AllocationFailure* failure
   return start;
 }
 
-size_t DefineList::SlotOf(std::string_view name, uint64_t hash) const {
+inline size_t DefineList::SlotOf(std::string_view name, uint64_t hash) const {
   const size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];

@@ -55,6 +55,30 @@ bool Substituter::ApplySubstitutions(std::string* line, DefineList& defines,
 
 namespace {
 
+// Copies n bytes; the short pieces of a line, most of them, without a
+// call.
+inline void CopyPiece(char* to, const char* from, size_t n) {
+  if (n <= 16) {
+    if (n >= 8) {
+      uint64_t a, b;
+      std::memcpy(&a, from, 8);
+      std::memcpy(&b, from + n - 8, 8);
+      std::memcpy(to, &a, 8);
+      std::memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4) {
+      uint32_t a, b;
+      std::memcpy(&a, from, 4);
+      std::memcpy(&b, from + n - 4, 4);
+      std::memcpy(to, &a, 4);
+      std::memcpy(to + n - 4, &b, 4);
+    } else {
+      for (size_t i = 0; i < n; ++i) to[i] = from[i];
+    }
+    return;
+  }
+  std::memcpy(to, from, n);
+}
+
 bool EarlierEntry(const DefineEntry* a, const DefineEntry* b) { return a->order < b->order; }
 
 // Sorts entries by creation order and drops repeats.
@@ -96,6 +120,7 @@ bool Substituter::ApplyDefinitions(std::string_view text, DefineList& defines,
 // the value's first byte), or by holding or beginning one.
 bool Substituter::ApplyDisjoint(std::string_view text, DefineList& defines) {
   size_t grown = text.size();
+  size_t length = text.size();
   for (const NameMatch& match : matches_) {
     DefineEntry& entry = *match.entry;
     if (defines.ValueMayForm(entry)) return false;
@@ -108,21 +133,18 @@ bool Substituter::ApplyDisjoint(std::string_view text, DefineList& defines) {
     // and none of the shrinking; past the bound, the ordered passes say
     // which step fails.
     if (entry.value_length > entry.name_length) grown += entry.value_length - entry.name_length;
+    length = length - entry.name_length + entry.value_length;
   }
   if (grown > max_line_) return false;
   // The new line's length is known, so its pieces are copied into place.
-  size_t length = text.size();
-  for (const NameMatch& match : matches_) {
-    length = length - match.entry->name_length + match.entry->value_length;
-  }
   if (line_.size() < length) line_.resize(length);
   char* out = line_.data();
   size_t from = 0;
   for (const NameMatch& match : matches_) {
     DefineEntry& entry = *match.entry;
-    std::memcpy(out, text.data() + from, match.start - from);
+    CopyPiece(out, text.data() + from, match.start - from);
     out += match.start - from;
-    std::memcpy(out, entry.Value, entry.value_length);
+    CopyPiece(out, entry.Value, entry.value_length);
     out += entry.value_length;
     from = match.start + entry.name_length;
     ++entry.Hits;
@@ -131,7 +153,7 @@ bool Substituter::ApplyDisjoint(std::string_view text, DefineList& defines) {
     made_operator_ |= entry.value_has_operator_byte;
     made_brace_ |= entry.value_has_brace;
   }
-  std::memcpy(out, text.data() + from, text.size() - from);
+  CopyPiece(out, text.data() + from, text.size() - from);
   line_.resize(length);
   changed_ = true;
   return true;

@@ -118,8 +118,9 @@ bool MayBeginNameAt(const DefineList& defines, std::string_view line, const Comm
 // Classifies, cleans and writes one line read from `file`: its text up to
 // the first ";;", without trailing white space, where it stands in the read
 // buffer. `facts` is what the scan of the line found; `cleaned` holds the
-// line when comments are taken out of it.
-int ProcessLine(SourceState& run, std::string_view line, const LineFacts& facts,
+// line when comments are taken out of it. It is part of the line loop: a
+// call for each line would cost more than the usual line's work.
+[[gnu::always_inline]] inline int ProcessLine(SourceState& run, std::string_view line, const LineFacts& facts,
                 const SourceFile& file, long line_number, OutputWriter& out,
                 ConditionalSections& sections, std::string& cleaned) {
   const RunOptions& options = run.options;

@@ -64,21 +64,6 @@ inline uint64_t Bits(Bytes16 mask) {
 #endif
 }
 
-// The position of the first bit set in `bits` at or after `from`, or `end`.
-// Most calls find it, or the end, in the word of `from`.
-inline size_t NextBit(const std::vector<uint64_t>& bits, size_t from, size_t end) {
-  if (from >= end) return end;
-  size_t word = from >> 6;
-  const uint64_t first = bits[word] >> (from & 63);
-  if (first != 0) return std::min(from + static_cast<size_t>(__builtin_ctzll(first)), end);
-  const size_t last = (end - 1) >> 6;
-  while (word < last) {
-    const uint64_t w = bits[++word];
-    if (w != 0) return std::min((word << 6) + static_cast<size_t>(__builtin_ctzll(w)), end);
-  }
-  return end;
-}
-
 }  // namespace
 
 void LineScanner::MapRegion(const char* data, size_t size) {
@@ -160,7 +145,7 @@ void LineScanner::MapRegion(const char* data, size_t size) {
   }
 }
 
-size_t LineScanner::ScanBuffered(const char* data, size_t size, bool fresh, LineFacts* facts) {
+size_t LineScanner::ScanBufferedLine(const char* data, size_t size, bool fresh, LineFacts* facts) {
   if (size > kMaxMappedRegion) return ScanTo(data, size, true, facts);
   // The maps are trusted only for the call that goes on where the last one
   // stopped, in the same bytes: another buffer (an include's, freed since)
@@ -168,6 +153,8 @@ size_t LineScanner::ScanBuffered(const char* data, size_t size, bool fresh, Line
   if (fresh || mapped_version_ != version_ || data != continues_at_ ||
       data + size != region_ + region_size_) {
     MapRegion(data, size);
+    next_mark_ = NextBit(marks_, 0, size);
+    next_name_ = NextBit(name_starts_, 0, size);
   }
   const size_t from = static_cast<size_t>(data - region_);
   const size_t end = region_size_;
@@ -175,12 +162,14 @@ size_t LineScanner::ScanBuffered(const char* data, size_t size, bool fresh, Line
   *facts = LineFacts{line_feed - from, false, false, false, false};
   if (line_feed == end) return size;
   continues_at_ = region_ + line_feed + 1;
-  // Most lines hold none of the bytes that may matter; in the others, each
-  // one and the byte after it (at most the line feed) tell what it is.
+  // The next mark and the next name byte of the region are kept from one
+  // line to the next, so that a line without them costs one comparison
+  // each; a place behind the line's start is one a line left unread.
   size_t cut = line_feed;
   const auto* bytes = reinterpret_cast<const unsigned char*>(region_);
-  for (size_t at = NextBit(marks_, from, line_feed); at < line_feed;
-       at = NextBit(marks_, at + 1, line_feed)) {
+  if (next_mark_ < from) next_mark_ = NextBit(marks_, from, end);
+  while (next_mark_ < line_feed) {
+    const size_t at = next_mark_;
     const unsigned char next = bytes[at + 1];
     switch (bytes[at]) {
       case ';':
@@ -200,17 +189,20 @@ size_t LineScanner::ScanBuffered(const char* data, size_t size, bool fresh, Line
         break;
     }
     if (cut != line_feed) break;
+    next_mark_ = NextBit(marks_, at + 1, end);
   }
   facts->cut = cut - from;
   // A name may begin where a first byte is followed by a second one.
   if (ranges_count_ == 0) return line_feed - from;
-  for (size_t at = NextBit(name_starts_, from, cut); at < cut;
-       at = NextBit(name_starts_, at + 1, cut)) {
+  if (next_name_ < from) next_name_ = NextBit(name_starts_, from, end);
+  while (next_name_ < cut) {
+    const size_t at = next_name_;
     if (second_[bytes[at + 1]]) {
       facts->name_byte = true;
       facts->name_from = static_cast<uint32_t>(at - from);  // a region is short
       break;
     }
+    next_name_ = NextBit(name_starts_, at + 1, end);
   }
   return line_feed - from;
 }
@@ -271,6 +263,7 @@ void LineScanner::SetNameBytes(const std::array<bool, 256>& first_bytes,
   classes_[static_cast<unsigned char>('!')] |= kBang;
   classes_[static_cast<unsigned char>('\n')] |= kLineFeed;
   version_ = version;
+  continues_at_ = nullptr;
 }
 
 size_t LineScanner::ScanTo(const char* data, size_t size, bool stop_at_line_feed,

@@ -6,6 +6,7 @@
 #ifndef MARLOVEN_SOURCE_LINE_SCAN_H_
 #define MARLOVEN_SOURCE_LINE_SCAN_H_
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -55,7 +56,21 @@ class LineScanner {
   /// costs a few word operations. `fresh` says the buffer changed since
   /// the last call. Here name_byte tells whether a byte that may begin a
   /// name is followed by one that may be its second.
-  size_t ScanBuffered(const char* data, size_t size, bool fresh, LineFacts* facts);
+  size_t ScanBuffered(const char* data, size_t size, bool fresh, LineFacts* facts) {
+    // The usual line goes on where the last one stopped and holds none of
+    // the bytes that matter: it costs a look at the map of line feeds.
+    if (!fresh && data == continues_at_ && data + size == region_ + region_size_) {
+      const size_t from = static_cast<size_t>(data - region_);
+      const size_t line_feed = NextBit(line_feeds_, from, region_size_);
+      if (line_feed < region_size_ && next_mark_ >= line_feed && next_name_ >= line_feed &&
+          next_mark_ >= from && next_name_ >= from) {
+        *facts = LineFacts{line_feed - from, false, false, false, false};
+        continues_at_ = region_ + line_feed + 1;
+        return line_feed - from;
+      }
+    }
+    return ScanBufferedLine(data, size, fresh, facts);
+  }
 
  private:
   // A range of bytes [low, low + span] that begin names.
@@ -64,6 +79,24 @@ class LineScanner {
     uint8_t span;
   };
   static constexpr size_t kMaxRanges = 3;
+
+  // ScanBuffered for every other line.
+  size_t ScanBufferedLine(const char* data, size_t size, bool fresh, LineFacts* facts);
+
+  // The position of the first bit set in `bits` at or after `from`, or
+  // `end`. Most calls find it, or the end, in the word of `from`.
+  static size_t NextBit(const std::vector<uint64_t>& bits, size_t from, size_t end) {
+    if (from >= end) return end;
+    size_t word = from >> 6;
+    const uint64_t first = bits[word] >> (from & 63);
+    if (first != 0) return std::min(from + static_cast<size_t>(__builtin_ctzll(first)), end);
+    const size_t last = (end - 1) >> 6;
+    while (word < last) {
+      const uint64_t w = bits[++word];
+      if (w != 0) return std::min((word << 6) + static_cast<size_t>(__builtin_ctzll(w)), end);
+    }
+    return end;
+  }
 
   // Makes the bit maps of data[0, size).
   void MapRegion(const char* data, size_t size);
@@ -80,9 +113,15 @@ class LineScanner {
   // name too, only the ones followed by such a byte).
   const char* region_ = nullptr;
   size_t region_size_ = 0;
-  // Where the next line of the mapped region starts, after the last call.
+  // Where the next line of the mapped region starts, after the last call;
+  // null when the maps must be made again (the name bytes changed).
   const char* continues_at_ = nullptr;
   uint64_t mapped_version_ = 0;
+  // The first mark and the first name byte of the mapped region at or
+  // after the place the last call stopped at (or behind it: a place the
+  // last line did not read, looked for again from the next line's start).
+  size_t next_mark_ = 0;
+  size_t next_name_ = 0;
   std::vector<uint64_t> line_feeds_, marks_, name_starts_;
   // The bytes that may begin names as a few ranges: when they are not
   // few, the ranges hold some more bytes, which only costs a search that
