@@ -145,31 +145,25 @@ void LineScanner::MapRegion(const char* data, size_t size) {
   }
 }
 
-size_t LineScanner::ScanBufferedLine(const char* data, size_t size, bool fresh, LineFacts* facts) {
-  if (size > kMaxMappedRegion) return ScanTo(data, size, true, facts);
-  // The maps are trusted only for the call that goes on where the last one
-  // stopped, in the same bytes: another buffer (an include's, freed since)
-  // may have had these addresses.
-  if (fresh || mapped_version_ != version_ || data != continues_at_ ||
-      data + size != region_ + region_size_) {
-    MapRegion(data, size);
-    next_mark_ = NextBit(marks_, 0, size);
-    next_name_ = NextBit(name_starts_, 0, size);
+size_t LineScanner::ScanNewRegion(const char* data, size_t size, LineFacts* facts) {
+  if (size > kMaxMappedRegion) {
+    continues_at_ = nullptr;
+    return ScanTo(data, size, true, facts);
   }
-  const size_t from = static_cast<size_t>(data - region_);
-  const size_t end = region_size_;
-  const size_t line_feed = NextBit(line_feeds_, from, end);
-  *facts = LineFacts{line_feed - from, false, false, false, false};
-  if (line_feed == end) return size;
-  continues_at_ = region_ + line_feed + 1;
-  // The next mark and the next name byte of the region are kept from one
-  // line to the next, so that a line without them costs one comparison
-  // each; a place behind the line's start is one a line left unread.
+  MapRegion(data, size);
+  next_mark_ = NextBit(marks_, 0, size);
+  next_name_ = NextBit(name_starts_, 0, size);
+  return ScanMapped(data, facts);
+}
+
+size_t LineScanner::VisitMarks(size_t line_feed, LineFacts* facts) {
+  // Each byte that may matter and the byte after it (at most the line feed)
+  // tell what it is.
   size_t cut = line_feed;
   const auto* bytes = reinterpret_cast<const unsigned char*>(region_);
-  if (next_mark_ < from) next_mark_ = NextBit(marks_, from, end);
   while (next_mark_ < line_feed) {
     const size_t at = next_mark_;
+    next_mark_ = NextBit(marks_, at + 1, region_size_);
     const unsigned char next = bytes[at + 1];
     switch (bytes[at]) {
       case ';':
@@ -188,23 +182,13 @@ size_t LineScanner::ScanBufferedLine(const char* data, size_t size, bool fresh, 
         facts->brace = true;
         break;
     }
-    if (cut != line_feed) break;
-    next_mark_ = NextBit(marks_, at + 1, end);
-  }
-  facts->cut = cut - from;
-  // A name may begin where a first byte is followed by a second one.
-  if (ranges_count_ == 0) return line_feed - from;
-  if (next_name_ < from) next_name_ = NextBit(name_starts_, from, end);
-  while (next_name_ < cut) {
-    const size_t at = next_name_;
-    if (second_[bytes[at + 1]]) {
-      facts->name_byte = true;
-      facts->name_from = static_cast<uint32_t>(at - from);  // a region is short
+    if (cut != line_feed) {
+      // After ";;" nothing of the line matters.
+      next_mark_ = NextBit(marks_, line_feed + 1, region_size_);
       break;
     }
-    next_name_ = NextBit(name_starts_, at + 1, end);
   }
-  return line_feed - from;
+  return cut;
 }
 
 namespace {

@@ -57,19 +57,10 @@ class LineScanner {
   /// the last call. Here name_byte tells whether a byte that may begin a
   /// name is followed by one that may be its second.
   size_t ScanBuffered(const char* data, size_t size, bool fresh, LineFacts* facts) {
-    // The usual line goes on where the last one stopped and holds none of
-    // the bytes that matter: it costs a look at the map of line feeds.
-    if (!fresh && data == continues_at_ && data + size == region_ + region_size_) {
-      const size_t from = static_cast<size_t>(data - region_);
-      const size_t line_feed = NextBit(line_feeds_, from, region_size_);
-      if (line_feed < region_size_ && next_mark_ >= line_feed && next_name_ >= line_feed &&
-          next_mark_ >= from && next_name_ >= from) {
-        *facts = LineFacts{line_feed - from, false, false, false, false};
-        continues_at_ = region_ + line_feed + 1;
-        return line_feed - from;
-      }
+    if (fresh || data != continues_at_ || data + size != region_ + region_size_) {
+      return ScanNewRegion(data, size, facts);
     }
-    return ScanBufferedLine(data, size, fresh, facts);
+    return ScanMapped(data, facts);
   }
 
  private:
@@ -80,8 +71,40 @@ class LineScanner {
   };
   static constexpr size_t kMaxRanges = 3;
 
-  // ScanBuffered for every other line.
-  size_t ScanBufferedLine(const char* data, size_t size, bool fresh, LineFacts* facts);
+  // ScanBuffered where the maps must be made first, or the region is too
+  // long for them.
+  size_t ScanNewRegion(const char* data, size_t size, LineFacts* facts);
+
+  // ScanBuffered in the mapped region, on the line that starts at `data`.
+  // The next mark and the next name byte are kept from one line to the
+  // next, so that a line without them costs a comparison each.
+  size_t ScanMapped(const char* data, LineFacts* facts) {
+    const size_t from = static_cast<size_t>(data - region_);
+    const size_t end = region_size_;
+    const size_t line_feed = NextBit(line_feeds_, from, end);
+    *facts = LineFacts{line_feed - from, false, false, false, false};
+    if (line_feed == end) return end - from;
+    continues_at_ = region_ + line_feed + 1;
+    size_t cut = line_feed;
+    if (next_mark_ < line_feed) cut = VisitMarks(line_feed, facts);
+    facts->cut = cut - from;
+    // A name may begin where a first byte is followed by a second one.
+    while (next_name_ < line_feed) {
+      const size_t at = next_name_;
+      if (at < cut && second_[static_cast<unsigned char>(region_[at + 1])]) {
+        facts->name_byte = true;
+        facts->name_from = static_cast<uint32_t>(at - from);  // a region is short
+        next_name_ = NextBit(name_starts_, line_feed + 1, end);
+        break;
+      }
+      next_name_ = NextBit(name_starts_, at + 1, end);
+    }
+    return line_feed - from;
+  }
+
+  // Reads the marks of the line that ends at `line_feed` into *facts and
+  // returns where its text ends; next_mark_ then is the first mark after it.
+  size_t VisitMarks(size_t line_feed, LineFacts* facts);
 
   // The position of the first bit set in `bits` at or after `from`, or
   // `end`. Most calls find it, or the end, in the word of `from`.
