@@ -104,6 +104,7 @@ bool Substituter::ApplyDefinitions(std::string_view text, DefineList& defines,
       break;
   }
   MARLOVEN_COUNT_PATH(in_order);
+  unchanged_prefix_ = 0;
   // What the ordered passes insert is not followed up.
   made_operator_ = true;
   made_brace_ = true;
@@ -156,6 +157,7 @@ bool Substituter::ApplyDisjoint(std::string_view text, DefineList& defines) {
   CopyPiece(out, text.data() + from, text.size() - from);
   line_.resize(length);
   changed_ = true;
+  unchanged_prefix_ = matches_.front().start;
   return true;
 }
 
@@ -328,6 +330,7 @@ bool Substituter::ApplySubstitutions(std::string_view text, DefineList& defines,
 bool Substituter::ApplyBuiltins(std::string* line, unsigned which, const BuiltinTexts& texts,
                                 const LinePlace& place) {
   builtins_replaced_ = true;
+  unchanged_prefix_ = 0;
   made_operator_ = true;
   char line_number[24];
   char output_line[24];

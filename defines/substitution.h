@@ -70,6 +70,10 @@ class Substituter {
   /// True when the last ApplySubstitutions changed its line.
   bool changed() const { return changed_; }
 
+  /// When changed(), the bytes of the line before this place are as they
+  /// were (0 when that is not known).
+  size_t unchanged_prefix() const { return unchanged_prefix_; }
+
   /// True when the last ApplySubstitutions may have put a line feed into
   /// its line (a built-in symbol's text may hold one; a value cannot).
   bool may_hold_line_feed() const { return builtins_replaced_; }
@@ -111,6 +115,7 @@ class Substituter {
 
   size_t max_line_;
   bool changed_ = false;
+  size_t unchanged_prefix_ = 0;
   bool builtins_replaced_ = false;
   bool made_operator_ = false;
   bool made_brace_ = false;

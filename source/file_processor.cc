@@ -170,7 +170,11 @@ bool MayBeginNameAt(const DefineList& defines, std::string_view line, const Comm
     changed = substituter.changed();
     if (changed) text = substituter.result();
   }
-  if (options.RemoveIndents) text.remove_prefix(changed ? SkipWhiteSpace(text) : first);
+  if (options.RemoveIndents) {
+    // A line changed only after its indentation keeps it.
+    const bool same_indent = !changed || run.substituter.unchanged_prefix() > first;
+    text.remove_prefix(same_indent ? first : SkipWhiteSpace(text));
+  }
   if (!changed) {
     out.WriteSourceTextLine(file.map_index, line_number, text);
     // Comments taken out may have brought an operator together.
