@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "source/line_scan_maps.h"
+
 namespace marloven {
 
 /// What one scan of a line found, in its text before the first ";;".
@@ -26,7 +28,9 @@ struct LineFacts {
 
 class LineScanner {
  public:
-  LineScanner() { SetNameBytes(std::array<bool, 256>{}, std::array<bool, 256>{}, false, 0); }
+  LineScanner() : mapper_(ChosenByteMapper()) {
+    SetNameBytes(std::array<bool, 256>{}, std::array<bool, 256>{}, false, 0);
+  }
 
   /// Makes the bytes set in `first_bytes` the ones that may begin a name,
   /// and those in `second_bytes` the ones that may follow them in a name
@@ -58,13 +62,6 @@ class LineScanner {
   size_t ScanBuffered(const char* data, size_t size, bool fresh, LineFacts* facts);
 
  private:
-  // A range of bytes [low, low + span] that begin names.
-  struct Range {
-    uint8_t low;
-    uint8_t span;
-  };
-  static constexpr size_t kMaxRanges = 3;
-
   // Makes the bit maps of data[0, size).
   void MapRegion(const char* data, size_t size);
 
@@ -72,6 +69,8 @@ class LineScanner {
   // line.
   static constexpr size_t kMaxMappedRegion = size_t{1} << 18;
 
+  // What makes the bit maps: the fastest way this machine has.
+  ByteMapper mapper_;
   std::array<uint8_t, 256> classes_{};
   // Bit i of each map stands for byte i of the mapped region: line feeds;
   // the bytes ";", "/", "&", "!" and "{" (where ";;", "/*", "&&" or "!="
@@ -87,7 +86,7 @@ class LineScanner {
   // The bytes that may begin names as a few ranges: when they are not
   // few, the ranges hold some more bytes, which only costs a search that
   // finds nothing.
-  std::array<Range, kMaxRanges> ranges_{};
+  std::array<ByteRange, kMaxNameRanges> ranges_{};
   size_t ranges_count_ = 0;
   // The bytes that may follow a first byte in a name.
   std::array<bool, 256> second_{};
