@@ -28,9 +28,7 @@ struct LineFacts {
 
 class LineScanner {
  public:
-  LineScanner() : mapper_(ChosenByteMapper()) {
-    SetNameBytes(std::array<bool, 256>{}, std::array<bool, 256>{}, false, 0);
-  }
+  LineScanner() { SetNameBytes(std::array<bool, 256>{}, std::array<bool, 256>{}, false, 0); }
 
   /// Makes the bytes set in `first_bytes` the ones that may begin a name,
   /// and those in `second_bytes` the ones that may follow them in a name
@@ -62,6 +60,10 @@ class LineScanner {
   size_t ScanBuffered(const char* data, size_t size, bool fresh, LineFacts* facts);
 
  private:
+  // A range of bytes [low, low + span] that begin names.
+  using Range = ByteRange;
+  static constexpr size_t kMaxRanges = kMaxNameRanges;
+
   // Makes the bit maps of data[0, size).
   void MapRegion(const char* data, size_t size);
 
@@ -70,7 +72,7 @@ class LineScanner {
   static constexpr size_t kMaxMappedRegion = size_t{1} << 18;
 
   // What makes the bit maps: the fastest way this machine has.
-  ByteMapper mapper_;
+  ByteMapper mapper_ = ChosenByteMapper();
   std::array<uint8_t, 256> classes_{};
   // Bit i of each map stands for byte i of the mapped region: line feeds;
   // the bytes ";", "/", "&", "!" and "{" (where ";;", "/*", "&&" or "!="
@@ -86,7 +88,7 @@ class LineScanner {
   // The bytes that may begin names as a few ranges: when they are not
   // few, the ranges hold some more bytes, which only costs a search that
   // finds nothing.
-  std::array<ByteRange, kMaxNameRanges> ranges_{};
+  std::array<Range, kMaxRanges> ranges_{};
   size_t ranges_count_ = 0;
   // The bytes that may follow a first byte in a name.
   std::array<bool, 256> second_{};
