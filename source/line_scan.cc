@@ -182,8 +182,9 @@ void LineScanner::MapRegion(const char* data, size_t size) {
   // those, so that the lines are not looked at for each first byte
   // followed by some other (a capital letter in a word of small ones, when
   // names are of capitals).
-  mapper_(ByteMapRequest{data, size, ranges_.data(), ranges_count_, seconds_among_firsts_,
-                         line_feeds_.data(), marks_.data(), name_starts_.data()});
+  const ByteMapper mapper = size < kMinFastMappedRegion ? &MapBytesPortable : ChosenByteMapper();
+  mapper(ByteMapRequest{data, size, ranges_.data(), ranges_count_, seconds_among_firsts_,
+                        line_feeds_.data(), marks_.data(), name_starts_.data()});
 }
 
 size_t LineScanner::ScanBuffered(const char* data, size_t size, bool fresh, LineFacts* facts) {

@@ -70,9 +70,11 @@ class LineScanner {
   // Buffers up to this size get bit maps; longer ones are scanned line by
   // line.
   static constexpr size_t kMaxMappedRegion = size_t{1} << 18;
+  // Regions shorter than this are mapped the portable way: the time the
+  // fastest way would save on them is less than finding out which way that
+  // is, which a short run would spend for nothing.
+  static constexpr size_t kMinFastMappedRegion = size_t{1} << 15;
 
-  // What makes the bit maps: the fastest way this machine has.
-  ByteMapper mapper_ = ChosenByteMapper();
   std::array<uint8_t, 256> classes_{};
   // Bit i of each map stands for byte i of the mapped region: line feeds;
   // the bytes ";", "/", "&", "!" and "{" (where ";;", "/*", "&&" or "!="

@@ -4,6 +4,7 @@
 // 32 with AVX2. The program is built for any x86-64: only the functions
 // marked for AVX2 here use it, and the mapper is taken only on a machine
 // that has it.
+#include <cpuid.h>
 #include <immintrin.h>
 
 #include <cstring>
@@ -129,11 +130,27 @@ void MapBytesAvx2(const ByteMapRequest& request) {
   }
 }
 
+// The vector registers' state the system saves and restores (bits 1 and 2:
+// the 128-bit and the 256-bit halves).
+__attribute__((target("xsave"))) uint64_t SavedVectorState() { return _xgetbv(0); }
+
+// Whether the processor has AVX2 and the system keeps its registers. This
+// asks the processor three questions, where __builtin_cpu_supports would
+// have the C run-time ask it a dozen at every start of the program: in a
+// virtual machine each one stops the machine for some microseconds.
+bool HasAvx2() {
+  unsigned eax, ebx, ecx, edx;
+  const unsigned max_leaf = __get_cpuid_max(0, nullptr);
+  if (max_leaf < 7) return false;
+  __cpuid(1, eax, ebx, ecx, edx);
+  if ((ecx & (bit_OSXSAVE | bit_AVX)) != (bit_OSXSAVE | bit_AVX)) return false;
+  if ((SavedVectorState() & 6) != 6) return false;
+  __cpuid_count(7, 0, eax, ebx, ecx, edx);
+  return (ebx & bit_AVX2) != 0;
+}
+
 }  // namespace
 
-ByteMapper Avx2ByteMapper() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") ? &MapBytesAvx2 : nullptr;
-}
+ByteMapper Avx2ByteMapper() { return HasAvx2() ? &MapBytesAvx2 : nullptr; }
 
 }  // namespace marloven
