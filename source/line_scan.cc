@@ -182,7 +182,8 @@ void LineScanner::MapRegion(const char* data, size_t size) {
   // those, so that the lines are not looked at for each first byte
   // followed by some other (a capital letter in a word of small ones, when
   // names are of capitals).
-  const ByteMapper mapper = size < kMinFastMappedRegion ? &MapBytesPortable : ChosenByteMapper();
+  if (fast_mapper_ == nullptr && size >= kMinFastMappedRegion) fast_mapper_ = ChosenByteMapper();
+  const ByteMapper mapper = fast_mapper_ != nullptr ? fast_mapper_ : &MapBytesPortable;
   mapper(ByteMapRequest{data, size, ranges_.data(), ranges_count_, seconds_among_firsts_,
                         line_feeds_.data(), marks_.data(), name_starts_.data()});
 }

@@ -70,11 +70,14 @@ class LineScanner {
   // Buffers up to this size get bit maps; longer ones are scanned line by
   // line.
   static constexpr size_t kMaxMappedRegion = size_t{1} << 18;
-  // Regions shorter than this are mapped the portable way: the time the
-  // fastest way would save on them is less than finding out which way that
-  // is, which a short run would spend for nothing.
+  // Regions are mapped the portable way until one of this size or more
+  // comes; the fastest way the machine has is then found and taken from
+  // there on. Finding it out costs more than it saves on short regions, and
+  // a short run never pays for it.
   static constexpr size_t kMinFastMappedRegion = size_t{1} << 15;
 
+  // The fastest way of making the maps, once found.
+  ByteMapper fast_mapper_ = nullptr;
   std::array<uint8_t, 256> classes_{};
   // Bit i of each map stands for byte i of the mapped region: line feeds;
   // the bytes ";", "/", "&", "!" and "{" (where ";;", "/*", "&&" or "!="
