@@ -177,13 +177,13 @@ void LineScanner::MapRegion(const char* data, size_t size) {
   for (std::vector<uint64_t>* map : {&line_feeds_, &marks_, &name_starts_}) {
     if (map->size() < words) map->resize(words);
   }
+  if (fast_mapper_ == nullptr && size >= kMinFastMappedRegion) fast_mapper_ = ChosenByteMapper();
+  const ByteMapper mapper = fast_mapper_ != nullptr ? fast_mapper_ : &MapBytesPortable;
   // When every possible second byte may begin a name as well, a name can
   // begin only at a first byte followed by another: the map keeps only
   // those, so that the lines are not looked at for each first byte
   // followed by some other (a capital letter in a word of small ones, when
   // names are of capitals).
-  if (fast_mapper_ == nullptr && size >= kMinFastMappedRegion) fast_mapper_ = ChosenByteMapper();
-  const ByteMapper mapper = fast_mapper_ != nullptr ? fast_mapper_ : &MapBytesPortable;
   mapper(ByteMapRequest{data, size, ranges_.data(), ranges_count_, seconds_among_firsts_,
                         line_feeds_.data(), marks_.data(), name_starts_.data()});
 }
