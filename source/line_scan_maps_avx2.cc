@@ -86,14 +86,17 @@ __attribute__((target("avx2"))) void MapAvx2(const ByteMapRequest& request) {
     c.name_limit[r] = _mm256_set1_epi8(static_cast<char>(range.span ^ 0x80));
   }
 
-  // The names of the word before, until the first bit of the next is known.
-  uint64_t names_before = 0;
+  // The names of the word before, until the first bit of the next is
+  // known, and where they go (nowhere, before the first word).
+  uint64_t names_before = 0, nowhere;
+  uint64_t* names_before_at = &nowhere;
   auto put = [&](size_t w, const Avx2Words& words) {
     line_feeds[w] = words.line_feeds;
     marks[w] = words.marks;
     if constexpr (kFollowed) {
-      if (w > 0) name_starts[w - 1] = names_before & ((names_before >> 1) | (words.names << 63));
+      *names_before_at = names_before & ((names_before >> 1) | (words.names << 63));
       names_before = words.names;
+      names_before_at = name_starts + w;
     } else {
       name_starts[w] = words.names;
     }
@@ -112,10 +115,7 @@ __attribute__((target("avx2"))) void MapAvx2(const ByteMapRequest& request) {
     words.names &= kept;
     put(whole, words);
   }
-  if constexpr (kFollowed) {
-    const size_t words = (size + 63) / 64;
-    if (words > 0) name_starts[words - 1] = names_before & (names_before >> 1);
-  }
+  if constexpr (kFollowed) *names_before_at = names_before & (names_before >> 1);
 }
 
 void MapBytesAvx2(const ByteMapRequest& request) {
