@@ -66,25 +66,22 @@ inline uint64_t Bits(Bytes16 mask) {
 
 }  // namespace
 
-void LineScanner::MapRegion(const char* data, size_t size) {
-  region_ = data;
-  region_size_ = size;
-  continues_at_ = data;
-  mapped_version_ = version_;
+void MapBytesPortable(const ByteMapRequest& request) {
+  const char* const data = request.data;
+  const size_t size = request.size;
+  const size_t range_count = request.range_count;
+  uint64_t* const line_feeds = request.line_feeds;
+  uint64_t* const marks = request.marks;
+  uint64_t* const name_starts = request.name_starts;
   const size_t words = (size + 63) >> 6;
-  // The maps keep their memory from one region to the next; every word
-  // below `words` is written before it is read, so none is cleared first.
-  for (std::vector<uint64_t>* map : {&line_feeds_, &marks_, &name_starts_}) {
-    if (map->size() < words) map->resize(words);
-  }
   const auto* bytes = reinterpret_cast<const unsigned char*>(data);
   size_t i = 0;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   // The ranges as vectors, made once; the unused ones repeat the first, so
   // that the loops over them have a fixed length: none, one or all.
-  Bytes16 name_low[kMaxRanges], name_span[kMaxRanges];
-  for (size_t r = 0; r < kMaxRanges; ++r) {
-    const Range name = ranges_[r < ranges_count_ ? r : 0];
+  Bytes16 name_low[kMaxNameRanges], name_span[kMaxNameRanges];
+  for (size_t r = 0; r < kMaxNameRanges; ++r) {
+    const ByteRange name = range_count > 0 ? request.ranges[r < range_count ? r : 0] : ByteRange{};
     for (size_t lane = 0; lane < kChunk; ++lane) {
       name_low[r][lane] = name.low;
       name_span[r][lane] = name.span;
@@ -106,43 +103,74 @@ void LineScanner::MapRegion(const char* data, size_t size) {
         }
       }
       const size_t w = i >> 6;
-      line_feeds_[w] = lf;
-      marks_[w] = mark;
-      name_starts_[w] = name;
+      line_feeds[w] = lf;
+      marks[w] = mark;
+      name_starts[w] = name;
     }
   };
-  switch (ranges_count_) {
+  switch (range_count) {
     case 0: chunks.template operator()<0>(); break;
     case 1: chunks.template operator()<1>(); break;
-    default: chunks.template operator()<kMaxRanges>(); break;
+    default: chunks.template operator()<kMaxNameRanges>(); break;
   }
 #endif
   // The word the loop above stopped in, and the ones after it, are set bit
   // by bit.
-  for (std::vector<uint64_t>* map : {&line_feeds_, &marks_, &name_starts_}) {
-    std::fill(map->begin() + static_cast<long>(i >> 6), map->begin() + static_cast<long>(words), 0);
+  for (uint64_t* map : {line_feeds, marks, name_starts}) {
+    std::fill(map + (i >> 6), map + words, 0);
   }
   for (; i < size; ++i) {
     const unsigned char byte = bytes[i];
     const size_t w = i >> 6;
     const uint64_t bit = uint64_t{1} << (i & 63);
-    if (classes_[byte] & kNameByte) name_starts_[w] |= bit;
+    for (size_t r = 0; r < range_count; ++r) {
+      if (static_cast<uint8_t>(byte - request.ranges[r].low) <= request.ranges[r].span) {
+        name_starts[w] |= bit;
+        break;
+      }
+    }
     switch (byte) {
-      case '\n': line_feeds_[w] |= bit; break;
-      case ';': case '/': case '&': case '!': case '{': marks_[w] |= bit; break;
+      case '\n': line_feeds[w] |= bit; break;
+      case ';': case '/': case '&': case '!': case '{': marks[w] |= bit; break;
       default: break;
     }
   }
+  if (request.followed_only && words > 0) {
+    for (size_t w = 0; w + 1 < words; ++w) {
+      name_starts[w] &= (name_starts[w] >> 1) | (name_starts[w + 1] << 63);
+    }
+    name_starts[words - 1] &= name_starts[words - 1] >> 1;
+  }
+}
+
+ByteMapper ChosenByteMapper() {
+  static const ByteMapper chosen = [] {
+    const ByteMapper avx2 = Avx2ByteMapper();
+    return avx2 != nullptr ? avx2 : &MapBytesPortable;
+  }();
+  return chosen;
+}
+
+void LineScanner::MapRegion(const char* data, size_t size) {
+  region_ = data;
+  region_size_ = size;
+  continues_at_ = data;
+  mapped_version_ = version_;
+  const size_t words = (size + 63) >> 6;
+  // The maps keep their memory from one region to the next; the mapper
+  // writes every word below `words`, so none is cleared first.
+  for (std::vector<uint64_t>* map : {&line_feeds_, &marks_, &name_starts_}) {
+    if (map->size() < words) map->resize(words);
+  }
+  if (fast_mapper_ == nullptr && size >= kMinFastMappedRegion) fast_mapper_ = ChosenByteMapper();
+  const ByteMapper mapper = fast_mapper_ != nullptr ? fast_mapper_ : &MapBytesPortable;
   // When every possible second byte may begin a name as well, a name can
   // begin only at a first byte followed by another: the map keeps only
   // those, so that the lines are not looked at for each first byte
   // followed by some other (a capital letter in a word of small ones, when
-  // names are of capitals). The byte after the region's last is none.
-  if (seconds_among_firsts_ && words > 0) {
-    uint64_t* map = name_starts_.data();
-    for (size_t w = 0; w + 1 < words; ++w) map[w] &= (map[w] >> 1) | (map[w + 1] << 63);
-    map[words - 1] &= map[words - 1] >> 1;
-  }
+  // names are of capitals).
+  mapper(ByteMapRequest{data, size, ranges_.data(), ranges_count_, seconds_among_firsts_,
+                        line_feeds_.data(), marks_.data(), name_starts_.data()});
 }
 
 size_t LineScanner::ScanNewRegion(const char* data, size_t size, LineFacts* facts) {

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "source/line_scan_maps.h"
+
 namespace marloven {
 
 /// What one scan of a line found, in its text before the first ";;".
@@ -65,11 +67,8 @@ class LineScanner {
 
  private:
   // A range of bytes [low, low + span] that begin names.
-  struct Range {
-    uint8_t low;
-    uint8_t span;
-  };
-  static constexpr size_t kMaxRanges = 3;
+  using Range = ByteRange;
+  static constexpr size_t kMaxRanges = kMaxNameRanges;
 
   // ScanBuffered where the maps must be made first, or the region is too
   // long for them.
@@ -127,7 +126,14 @@ class LineScanner {
   // Buffers up to this size get bit maps; longer ones are scanned line by
   // line.
   static constexpr size_t kMaxMappedRegion = size_t{1} << 18;
+  // Regions are mapped the portable way until one of this size or more
+  // comes; the fastest way the machine has is then found and taken from
+  // there on. Finding it out costs more than it saves on short regions, and
+  // a short run never pays for it.
+  static constexpr size_t kMinFastMappedRegion = size_t{1} << 15;
 
+  // The fastest way of making the maps, once found.
+  ByteMapper fast_mapper_ = nullptr;
   std::array<uint8_t, 256> classes_{};
   // Bit i of each map stands for byte i of the mapped region: line feeds;
   // the bytes ";", "/", "&", "!" and "{" (where ";;", "/*", "&&" or "!="

@@ -192,6 +192,77 @@ TEST(LineScanTest, BufferedScanMatchesPlainScan) {
   }
 }
 
+// A buffer long enough to be mapped the fastest way the machine has, the
+// set of name bytes changing now and then (so that the rest is mapped
+// again, the way the shortest rests are mapped too): every line's facts are
+// those of a plain scan of it. One of the sets has every second byte among
+// the first ones, so that the map keeps only first bytes followed by
+// another.
+TEST(LineScanTest, LongBufferedScanMatchesPlainScan) {
+  std::mt19937 random(15);
+  const std::string alphabet = ";/{&!=*\n\nxyABMZ\r az";
+  std::string data;
+  while (data.size() < 150000) {
+    data += random() % 3 == 0 ? 'x' : alphabet[random() % alphabet.size()];
+  }
+  struct NameSet {
+    const char* first;
+    const char* second;
+    bool any_second;
+    bool exact;  // the first bytes make at most three ranges
+  };
+  const NameSet sets[] = {{"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABMZ", false, true},
+                          {"", "", false, true},
+                          {"AB{", "xyz", false, true},
+                          {"AMZ;/xa*", "", true, false},
+                          {"AB;xyz{", "AB;", false, true}};
+  LineScanner scanner;
+  size_t set = 0;
+  std::array<bool, 256> first{}, second{};
+  auto pick_names = [&](size_t s) {
+    first.fill(false);
+    second.fill(false);
+    for (const char* c = sets[s].first; *c != 0; ++c) first[static_cast<unsigned char>(*c)] = true;
+    for (const char* c = sets[s].second; *c != 0; ++c) second[static_cast<unsigned char>(*c)] = true;
+    scanner.SetNameBytes(first, second, sets[s].any_second, s + 1);
+  };
+  pick_names(set);
+  size_t at = 0, next_change = 30000;
+  bool fresh = true;
+  while (at < data.size()) {
+    if (at >= next_change) {
+      set = (set + 1) % std::size(sets);
+      pick_names(set);
+      next_change += 30000;
+    }
+    LineFacts got;
+    const size_t got_end = scanner.ScanBuffered(data.data() + at, data.size() - at, fresh, &got);
+    fresh = false;
+    const size_t line_feed = data.find('\n', at);
+    if (line_feed == std::string::npos) {
+      ASSERT_EQ(got_end, data.size() - at) << "at " << at;
+      break;
+    }
+    // The line with its line feed, which a name's first byte may stand before.
+    const std::string line = data.substr(at, line_feed + 1 - at);
+    LineFacts want;
+    ASSERT_EQ(got_end, ReferenceScan(line, true, first, &want)) << "at " << at;
+    want.name_byte = false;
+    for (size_t i = 0; i < want.cut; ++i) {
+      want.name_byte |= first[static_cast<unsigned char>(line[i])] &&
+                        (sets[set].any_second || second[static_cast<unsigned char>(line[i + 1])]);
+    }
+    const std::string where = "at " + std::to_string(at) + " [" + line + "]";
+    ASSERT_NO_FATAL_FAILURE(ExpectSameFacts(got, want, sets[set].exact, where));
+    for (size_t i = 0; got.name_byte && i < got.name_from; ++i) {
+      ASSERT_FALSE(first[static_cast<unsigned char>(line[i])] &&
+                   (sets[set].any_second || second[static_cast<unsigned char>(line[i + 1])]))
+          << where << " at " << i;
+    }
+    at = line_feed + 1;
+  }
+}
+
 // One buffer freed and another given the same addresses, as when an
 // include ends and the next file is read: a call that does not go on where
 // the last one stopped maps the bytes anew, even when not told they are
