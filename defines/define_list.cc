@@ -241,7 +241,7 @@ void DefineList::RetireDefine(std::string_view name) {
   RetireDefine(name, HashName(name));
 }
 
-size_t DefineList::RetireDefine(std::string_view name, uint64_t hash) {
+inline size_t DefineList::RetireDefine(std::string_view name, uint64_t hash) {
   size_t hole = SlotOf(name, hash);
   DefineEntry* entry = slots_[hole].entry;
   if (entry == nullptr) return hole;
@@ -267,7 +267,7 @@ size_t DefineList::RetireDefine(std::string_view name, uint64_t hash) {
   return kNoSlot;
 }
 
-void DefineList::NoteName(std::string_view name) {
+inline void DefineList::NoteName(std::string_view name) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
   const size_t size = name.size();
   const unsigned first = bytes[0];
@@ -346,7 +346,7 @@ void DefineList::IndexPending() {
   pending_.clear();
 }
 
-void DefineList::CountLength(size_t length, bool added) {
+inline void DefineList::CountLength(size_t length, bool added) {
   // Names have few lengths as a rule: a short table is searched from its
   // start.
   auto at = lengths_.begin();

@@ -32,44 +32,74 @@ namespace {
 // " x ", 25, " --> ", 40 and the line end.
 constexpr size_t kLongestChange = 20 + 3 + 25 + 5 + 40 + 1;
 
+// Not zero when some byte of `word` is zero.
+constexpr uint64_t ZeroBytes(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  return (word - kOnes) & ~word & (kOnes * 0x80);
+}
+
 // Copies the first `length` bytes at `from`, which a zero byte follows, up
 // to `limit` of them and up to a zero byte among them, as "%.*s" with that
-// precision prints them; returns how many that is. Eight bytes a step: the
-// bytes up to `limit` after the ones counted may be overwritten.
-size_t CopyCut(char* to, const char* from, size_t length, size_t limit) {
+// precision prints them; returns how many that is. The bytes are moved in
+// words (the last one may overlap the one before): the bytes up to `limit`
+// after the ones counted may be overwritten.
+inline size_t CopyCut(char* to, const char* from, size_t length, size_t limit) {
   const size_t n = std::min(length, limit);
-  if (n < 8) {
+  uint64_t zero_bytes;
+  if (n >= 8) {
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    zero_bytes = ZeroBytes(head) | ZeroBytes(tail);
+    for (size_t at = 8; at + 8 < n; at += 8) {
+      uint64_t word;
+      std::memcpy(&word, from + at, 8);
+      std::memcpy(to + at, &word, 8);
+      zero_bytes |= ZeroBytes(word);
+    }
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+    zero_bytes = ZeroBytes(uint64_t{head} | (uint64_t{tail} << 32));
+  } else {
     size_t i = 0;
     for (; i < n && from[i] != '\0'; ++i) to[i] = from[i];
     return i;
   }
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  uint64_t zero_bytes = 0;
-  for (size_t at = 0;; at += 8) {
-    // The last step takes the last eight bytes, overlapping the step before.
-    if (at > n - 8) at = n - 8;
-    uint64_t word;
-    std::memcpy(&word, from + at, 8);
-    std::memcpy(to + at, &word, 8);
-    zero_bytes |= (word - kOnes) & ~word & (kOnes * 0x80);
-    if (at == n - 8) break;
-  }
   return zero_bytes == 0 ? n : strnlen(from, n);
 }
+
+// The two digits of each number below 100.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 // Writes the line of one definition at `out`, as printf's
 // "%4" PRId64 " x %-25.25s --> %.40s\n" writes it; returns its end.
 char* WriteChange(char* out, const DefineEntry& entry) {
   const int64_t hits = entry.Hits;
   if (hits >= 0 && hits < 10000) {
-    // Four places, the digits from the right.
+    // Four places: the last two digits, then the first two (or blanks).
+    const auto count = static_cast<uint32_t>(hits);
+    const uint32_t high = count / 100;
+    const uint32_t low = count % 100;
     std::memset(out, ' ', 4);
-    auto rest = static_cast<uint32_t>(hits);
-    char* digit = out + 4;
-    do {
-      *--digit = static_cast<char>('0' + rest % 10);
-      rest /= 10;
-    } while (rest != 0);
+    if (count >= 10) {
+      std::memcpy(out + 2, kDigitPairs + 2 * low, 2);
+    } else {
+      out[3] = static_cast<char>('0' + count);
+    }
+    if (high >= 10) {
+      std::memcpy(out, kDigitPairs + 2 * high, 2);
+    } else if (high > 0) {
+      out[1] = static_cast<char>('0' + high);
+    }
     out += 4;
   } else {
     char digits[24];

@@ -62,7 +62,7 @@ TEST(PrintRunSummaryTest, ListsEveryEntryThatReplacedSomething) {
 // places, one with a zero byte in it, and enough lines to fill several
 // blocks of output.
 TEST(PrintRunSummaryTest, LinesAsPrintfWritesThem) {
-  const int64_t hits[] = {1, 7, 10, 99, 100, 999, 1000, 9999, 10000, 123456, 98765432109};
+  const int64_t hits[] = {1, 7, 10, 99, 100, 105, 999, 1000, 1005, 1010, 9999, 10000, 123456, 98765432109};
   std::vector<std::string> texts;
   for (size_t length = 1; length <= 45; ++length) {
     std::string text;

@@ -139,12 +139,16 @@ int DirectiveCode(std::string_view line, size_t first, size_t* cursor) {
     *cursor = SkipWhiteSpace(line, end);
     return LookupDirective(line, first, end - first);
   }
+  // The word starts with "#": a plain word, up to white space, read as
+  // GetWord reads it (a word too long to read leaves the cursor and names
+  // nothing).
+  const size_t word_end = PlainWordEnd(line, first);
+  int code = KEY_EMPTY;
   *cursor = first;
-  // The word starts with "#", so it is never quoted and stays in the line.
-  std::string unused;
-  std::string_view word;
-  GetWordView(&word, &unused, kWordMaxLen, line, cursor);
-  const int code = LookupKeyword(word, kCommandTable);
+  if (word_end - first < kWordMaxLen) {
+    code = LookupKeyword(line.substr(first, word_end - first), kCommandTable);
+    *cursor = SkipWhiteSpace(line, word_end);
+  }
   if (code >= 0) return code;
   const int prefix = LookupKeyword(line.substr(first, end - first), kCommandTable);
   if (!IsConditional(prefix) && prefix != kErrorCode && prefix != kWarningCode) return code;
@@ -356,7 +360,8 @@ int HandleDefine(SourceState& run, std::string_view line, size_t cursor, std::st
                         Severity::kError, DefineNameProblem(kind));
     return kExitBadDefine;
   }
-  std::string_view value = line.substr(SkipWhiteSpace(line, cursor));
+  // The cursor stands after the name and the white space that follows it.
+  const std::string_view value = line.substr(cursor);
   if (value.empty()) {
     run.define_list.RetireDefine(name);
     return 0;
