@@ -2,6 +2,7 @@
 
 #include "defines/define_list.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -52,6 +53,51 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
     return ((a1 ^ b1) | (a2 ^ b2)) == 0;
   }
   return std::memcmp(a, b, n) == 0;
+}
+
+// What a byte of a value says about it: kBraceByte for "{", kOperatorByte
+// for a byte of "&&" or "!=".
+constexpr unsigned char kBraceByte = 1;
+constexpr unsigned char kOperatorByte = 2;
+constexpr std::array<unsigned char, 256> kValueByteFlags = [] {
+  std::array<unsigned char, 256> flags{};
+  flags['{'] = kBraceByte;
+  flags['&'] = kOperatorByte;
+  flags['!'] = kOperatorByte;
+  flags['='] = kOperatorByte;
+  return flags;
+}();
+
+// Sets the flags of `entry` that say whether `value` holds a "{", and a
+// byte of "&&" or "!=", reading four bytes a step.
+void MarkValueBytes(std::string_view value, DefineEntry* entry) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
+  const size_t size = value.size();
+  unsigned flags = 0;
+  size_t i = 0;
+  for (; i + 4 <= size; i += 4) {
+    flags |= kValueByteFlags[bytes[i]] | kValueByteFlags[bytes[i + 1]] |
+             kValueByteFlags[bytes[i + 2]] | kValueByteFlags[bytes[i + 3]];
+  }
+  for (; i < size; ++i) flags |= kValueByteFlags[bytes[i]];
+  entry->value_has_brace = (flags & kBraceByte) != 0;
+  entry->value_has_operator_byte = (flags & kOperatorByte) != 0;
+}
+
+// Copies `text` to `to` and ends it with a zero byte; a text of eight to
+// sixteen bytes is copied in two words, without a call.
+void CopyText(char* to, std::string_view text) {
+  const size_t n = text.size();
+  if (n >= 8 && n <= 16) {
+    uint64_t head, tail;
+    std::memcpy(&head, text.data(), 8);
+    std::memcpy(&tail, text.data() + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else {
+    std::memcpy(to, text.data(), n);
+  }
+  to[n] = '\0';
 }
 
 }  // namespace
@@ -114,46 +160,79 @@ inline size_t DefineList::SlotOf(std::string_view name, uint64_t hash) const {
 }
 
 void DefineList::GrowSlots() {
-  std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2, Slot{0, nullptr});
+  // Value-initialised: every slot empty.
+  std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2);
   old.swap(slots_);
+  // The table is read through a local pointer: a store into a slot could
+  // otherwise be taken to change the vector itself.
+  Slot* const table = slots_.data();
   const size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {
     if (slot.entry == nullptr) continue;
     size_t i = slot.hash & mask;
-    while (slots_[i].entry != nullptr) i = (i + 1) & mask;
-    slots_[i] = slot;
+    while (table[i].entry != nullptr) i = (i + 1) & mask;
+    table[i] = slot;
   }
 }
 
 std::optional<AllocationFailure> DefineList::AddDefine(std::string_view name,
                                                        std::string_view value) {
-  RetireDefine(name);
-  AllocationFailure failure;
-  void* block = Allocate(sizeof(DefineEntry), alignof(DefineEntry), &failure);
-  if (block == nullptr) return failure;
-  auto* entry = new (block) DefineEntry;
-  // The entry is linked before its texts are requested, so that a failure
-  // leaves a part-made entry that is not active.
-  *tail_ = entry;
-  tail_ = &entry->Next;
-  entry->Name = static_cast<char*>(Allocate(name.size() + 1, 1, &failure));
-  if (entry->Name == nullptr) return failure;
-  entry->Value = static_cast<char*>(Allocate(value.size() + 1, 1, &failure));
-  if (entry->Value == nullptr) return failure;
-  std::memcpy(entry->Name, name.data(), name.size());
-  entry->Name[name.size()] = '\0';
-  std::memcpy(entry->Value, value.data(), value.size());
-  entry->Value[value.size()] = '\0';
+  const uint64_t hash = HashName(name);
+  // The empty slot where the name goes, when retiring an earlier entry
+  // left it known.
+  size_t slot = active_count_ == 0 ? kNoSlot : RetireDefine(name, hash);
+  // Three requests: the entry, then the name and the value, each with a
+  // terminating zero. When all three fit in the newest block they are
+  // carved out of it at once, where one request after another would put
+  // them.
+  DefineEntry* entry;
+  char* name_copy;
+  char* value_copy;
+  const size_t name_bytes = name.size() + 1;
+  const size_t value_bytes = value.size() + 1;
+  const auto at = (reinterpret_cast<uintptr_t>(free_) + alignof(DefineEntry) - 1) &
+                  ~uintptr_t{alignof(DefineEntry) - 1};
+  const auto end = reinterpret_cast<uintptr_t>(free_end_);
+  if (free_ != nullptr && at <= end && sizeof(DefineEntry) <= end - at &&
+      name_bytes <= end - at - sizeof(DefineEntry) &&
+      value_bytes <= end - at - sizeof(DefineEntry) - name_bytes) {
+    allocation_count_ += 3;
+    entry = new (reinterpret_cast<void*>(at)) DefineEntry;
+    name_copy = reinterpret_cast<char*>(at + sizeof(DefineEntry));
+    value_copy = name_copy + name_bytes;
+    free_ = value_copy + value_bytes;
+    *tail_ = entry;
+    tail_ = &entry->Next;
+  } else {
+    AllocationFailure failure;
+    void* block = Allocate(sizeof(DefineEntry), alignof(DefineEntry), &failure);
+    if (block == nullptr) return failure;
+    entry = new (block) DefineEntry;
+    // The entry is linked before its texts are requested, so that a
+    // failure leaves a part-made entry that is not active.
+    *tail_ = entry;
+    tail_ = &entry->Next;
+    entry->Name = static_cast<char*>(Allocate(name_bytes, 1, &failure));
+    if (entry->Name == nullptr) return failure;
+    entry->Value = static_cast<char*>(Allocate(value_bytes, 1, &failure));
+    if (entry->Value == nullptr) return failure;
+    name_copy = entry->Name;
+    value_copy = entry->Value;
+  }
+  CopyText(name_copy, name);
+  CopyText(value_copy, value);
+  entry->Name = name_copy;
+  entry->Value = value_copy;
   entry->name_length = name.size();
   entry->value_length = value.size();
-  for (char c : value) {
-    if (c == '{') entry->value_has_brace = true;
-    if (c == '&' || c == '!' || c == '=') entry->value_has_operator_byte = true;
-  }
+  MarkValueBytes(value, entry);
   entry->order = next_order_++;
-  const uint64_t hash = HashName(name);
-  if ((active_count_ + 1) * 2 > slots_.size()) GrowSlots();
-  slots_[SlotOf(name, hash)] = Slot{hash, entry};
+  if ((active_count_ + 1) * 2 > slots_.size()) {
+    GrowSlots();
+    slot = kNoSlot;
+  }
+  if (slot == kNoSlot) slot = SlotOf(name, hash);
+  slots_[slot] = Slot{hash, entry};
   entry->Active = true;
   pending_.push_back(entry);
   added_since_build_ = true;
@@ -169,21 +248,25 @@ std::optional<AllocationFailure> DefineList::AddDefine(std::string_view name,
 
 void DefineList::RetireDefine(std::string_view name) {
   if (active_count_ == 0) return;
-  const uint64_t hash = HashName(name);
+  RetireDefine(name, HashName(name));
+}
+
+inline size_t DefineList::RetireDefine(std::string_view name, uint64_t hash) {
   size_t hole = SlotOf(name, hash);
   DefineEntry* entry = slots_[hole].entry;
-  if (entry == nullptr) return;
+  if (entry == nullptr) return hole;
   // Backward-shift deletion: entries after the hole that may sit there
   // move back, so that every probe still finds them.
+  Slot* const table = slots_.data();
   const size_t mask = slots_.size() - 1;
-  for (size_t i = (hole + 1) & mask; slots_[i].entry != nullptr; i = (i + 1) & mask) {
-    const size_t home = slots_[i].hash & mask;
+  for (size_t i = (hole + 1) & mask; table[i].entry != nullptr; i = (i + 1) & mask) {
+    const size_t home = table[i].hash & mask;
     if (((i - home) & mask) >= ((i - hole) & mask)) {
-      slots_[hole] = slots_[i];
+      table[hole] = table[i];
       hole = i;
     }
   }
-  slots_[hole] = Slot{0, nullptr};
+  table[hole] = Slot{0, nullptr};
   automaton_.Remove(entry->name());
   recent_.Remove(entry->name());
   entry->Active = false;
@@ -191,19 +274,22 @@ void DefineList::RetireDefine(std::string_view name) {
   retired_since_build_ = true;
   --active_count_;
   active_name_bytes_ -= entry->name_length;
+  return kNoSlot;
 }
 
-void DefineList::NoteName(std::string_view name) {
-  const auto first = static_cast<unsigned char>(name[0]);
+inline void DefineList::NoteName(std::string_view name) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+  const size_t size = name.size();
+  const unsigned first = bytes[0];
   if (!first_bytes_[first]) {
     first_bytes_[first] = true;
     ++first_bytes_version_;
   }
-  if (name.size() == 1) {
+  if (size == 1) {
     if (!one_byte_names_) ++first_bytes_version_;
     one_byte_names_ = true;
   } else {
-    const auto second = static_cast<unsigned char>(name[1]);
+    const unsigned second = bytes[1];
     if (!second_bytes_[second]) {
       second_bytes_[second] = true;
       ++first_bytes_version_;
@@ -211,11 +297,25 @@ void DefineList::NoteName(std::string_view name) {
     const size_t pair = (size_t{first} << 8) | second;
     start_pairs_[pair >> 6] |= uint64_t{1} << (pair & 63);
   }
-  for (size_t i = 1; i < name.size(); ++i) {
-    const auto before = static_cast<unsigned char>(name[i - 1]);
-    const auto byte = static_cast<unsigned char>(name[i]);
+  // Two bytes a step, both read before the stores; the byte before is
+  // carried along.
+  size_t before = first;
+  size_t i = 1;
+  for (; i + 2 <= size; i += 2) {
+    const size_t one = bytes[i];
+    const size_t two = bytes[i + 1];
+    inner_bytes_[one] = true;
+    inner_bytes_[two] = true;
+    const size_t pair_one = (before << 8) | one;
+    const size_t pair_two = (one << 8) | two;
+    inner_pairs_[pair_one >> 6] |= uint64_t{1} << (pair_one & 63);
+    inner_pairs_[pair_two >> 6] |= uint64_t{1} << (pair_two & 63);
+    before = two;
+  }
+  if (i < size) {
+    const size_t byte = bytes[i];
     inner_bytes_[byte] = true;
-    const size_t pair = (size_t{before} << 8) | byte;
+    const size_t pair = (before << 8) | byte;
     inner_pairs_[pair >> 6] |= uint64_t{1} << (pair & 63);
   }
 }
@@ -256,18 +356,28 @@ void DefineList::IndexPending() {
   pending_.clear();
 }
 
-void DefineList::CountLength(size_t length, bool added) {
-  auto at = std::lower_bound(lengths_.begin(), lengths_.end(), length,
-                             [](const LengthCount& a, size_t b) { return a.length < b; });
-  if (added) {
-    if (at != lengths_.end() && at->length == length) {
-      ++at->count;
-    } else {
-      lengths_.insert(at, LengthCount{length, 1});
-    }
-  } else if (--at->count == 0) {
-    lengths_.erase(at);
+inline void DefineList::CountLength(size_t length, bool added) {
+  // Names have few lengths as a rule: a short table is searched from its
+  // start.
+  auto at = lengths_.begin();
+  const auto end = lengths_.end();
+  if (lengths_.size() <= 8) {
+    while (at != end && at->length < length) ++at;
+  } else {
+    at = std::lower_bound(at, end, length,
+                          [](const LengthCount& a, size_t b) { return a.length < b; });
   }
+  if (at != end && at->length == length) {
+    if (added) {
+      ++at->count;
+    } else if (--at->count == 0) {
+      lengths_.erase(at);
+    }
+    return;
+  }
+  // A length that no active name has yet; a retired name's length is
+  // always in the table.
+  lengths_.insert(at, LengthCount{length, 1});
 }
 
 void DefineList::CheckValue(DefineEntry& entry) {
@@ -278,12 +388,12 @@ void DefineList::CheckValue(DefineEntry& entry) {
     std::vector<NameMatch> found;
     MatchLayout layout;
     bool may_form = !LookUpMatches(value, 0, ~size_t{0}, &found, &layout) || !found.empty();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
+    const size_t size = value.size();
     const size_t reach = lengths_.back().length - 1;
-    for (size_t s = value.size() > reach ? value.size() - reach : 0; s < value.size() && !may_form;
-         ++s) {
-      const auto first = static_cast<unsigned char>(value[s]);
-      may_form = first_bytes_[first] &&
-                 (s + 1 == value.size() || StartsName(first, static_cast<unsigned char>(value[s + 1])));
+    for (size_t s = size > reach ? size - reach : 0; s < size && !may_form; ++s) {
+      if (!first_bytes_[bytes[s]]) continue;
+      may_form = s + 1 == size || StartsName(bytes[s], bytes[s + 1]);
     }
     entry.value_may_form = may_form;
   } else {

@@ -168,6 +168,11 @@ class DefineList {
   // Puts the names added since the last build or the last call into the
   // trie of recent ones.
   void IndexPending();
+  // Retires the active entry for `name` (hash `hash`), if there is one;
+  // returns the empty slot where the name would go when there is none,
+  // else kNoSlot. At least one entry is active.
+  size_t RetireDefine(std::string_view name, uint64_t hash);
+  static constexpr size_t kNoSlot = ~size_t{0};
   void NoteName(std::string_view name);
   void CheckValue(DefineEntry& entry);
   // True while lines are searched by lookups of their texts.

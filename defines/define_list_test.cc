@@ -91,5 +91,36 @@ TEST(DefineListTest, CollectsOccurringActiveNames) {
   EXPECT_EQ(found[0]->value(), "1");
 }
 
+// Whether a value holds a "{", and a byte of "&&" or "!=": the mark at
+// every place of values of every length up to a few steps of four bytes.
+TEST(DefineListTest, MarksTheBytesOfAValue) {
+  const struct {
+    char mark;
+    bool brace;
+    bool operator_byte;
+  } marks[] = {{'{', true, false}, {'&', false, true}, {'!', false, true},
+               {'=', false, true}, {'}', false, false}, {'|', false, false}};
+  DefineList list;
+  for (size_t length = 1; length <= 19; ++length) {
+    const std::string plain(length, 'v');
+    ASSERT_FALSE(list.AddDefine("PLAIN", plain));
+    EXPECT_FALSE(list.FindActive("PLAIN")->value_has_brace) << length;
+    EXPECT_FALSE(list.FindActive("PLAIN")->value_has_operator_byte) << length;
+    for (const auto& m : marks) {
+      for (size_t at = 0; at < length; ++at) {
+        std::string value = plain;
+        value[at] = m.mark;
+        ASSERT_FALSE(list.AddDefine("MARKED", value));
+        const DefineEntry* entry = list.FindActive("MARKED");
+        EXPECT_EQ(entry->value_has_brace, m.brace) << value;
+        EXPECT_EQ(entry->value_has_operator_byte, m.operator_byte) << value;
+      }
+    }
+  }
+  ASSERT_FALSE(list.AddDefine("BOTH", "{x} != y"));
+  EXPECT_TRUE(list.FindActive("BOTH")->value_has_brace);
+  EXPECT_TRUE(list.FindActive("BOTH")->value_has_operator_byte);
+}
+
 }  // namespace
 }  // namespace marloven

@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "defines/define_list.h"
 #include "platform/console.h"
 #include "tests/support/string_console.h"
@@ -48,6 +55,52 @@ TEST(PrintRunSummaryTest, ListsEveryEntryThatReplacedSomething) {
             "   5 x A_NAME_LONGER_THAN_TWENTY --> " + std::string(40, 'v') + "\n"
             "\n"
             "1,007 #define changes made in the 1,000,000 lines processed.\n\n");
+}
+
+// Every line as printf's "%4" PRId64 " x %-25.25s --> %.40s\n" writes it:
+// counts of every width, names and values of every length around their
+// places, one with a zero byte in it, and enough lines to fill several
+// blocks of output.
+TEST(PrintRunSummaryTest, LinesAsPrintfWritesThem) {
+  const int64_t hits[] = {1, 7, 10, 99, 100, 105, 999, 1000, 1005, 1010, 9999, 10000, 123456, 98765432109};
+  std::vector<std::string> texts;
+  for (size_t length = 1; length <= 45; ++length) {
+    std::string text;
+    for (size_t i = 0; i < length; ++i) text += static_cast<char>('a' + (length + i) % 26);
+    texts.push_back(text);
+  }
+  texts.push_back(std::string("zero\0byte", 9));
+  texts.push_back(std::string("a name with a zero byte\0 after", 31));
+  StringConsole console;
+  DefineList list;
+  std::string expected = "CHANGES\n~~~~~~~\n";
+  int64_t total = 0;
+  size_t count = 0;
+  for (int round = 0; round < 100; ++round) {
+    for (size_t t = 0; t < texts.size(); ++t) {
+      const std::string name = texts[t] + std::to_string(round);
+      const std::string& value = texts[(t + static_cast<size_t>(round)) % texts.size()];
+      ASSERT_FALSE(list.AddDefine(name, value));
+      ++count;
+    }
+  }
+  size_t i = 0;
+  for (DefineEntry* e = list.head(); e != nullptr; e = e->Next, ++i) {
+    // Every fifth one never replaced anything and is left out.
+    e->Hits = i % 5 == 4 ? 0 : hits[i % std::size(hits)];
+    if (e->Hits == 0) continue;
+    total += e->Hits;
+    char line[128];
+    const int n = std::snprintf(line, sizeof line, "%4" PRId64 " x %-25.25s --> %.40s\n", e->Hits,
+                                e->Name, e->Value);
+    expected.append(line, static_cast<size_t>(n));
+  }
+  ASSERT_EQ(i, count);
+  ASSERT_GT(expected.size(), size_t{3} << 16);
+  expected += "\n" + GroupThousands(std::to_string(total)) +
+              " #define changes made in the 10 lines processed.\n\n";
+  PrintRunSummary(console, list, 10);
+  EXPECT_EQ(console.out(), expected);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// GetWord on arbitrary bytes, against a plain restatement of its rules:
-// every call either fails without touching the cursor or moves it past a
-// word to the next word (or the end), so a loop of calls over any text ends.
+// GetWord and GetWordView on arbitrary bytes, against a plain restatement
+// of their rules: every call either fails without touching the cursor or
+// moves it past a word to the next word (or the end), so a loop of calls
+// over any text ends.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,6 +16,7 @@
 namespace {
 
 using marloven::GetWord;
+using marloven::GetWordView;
 using marloven::IsWhiteSpace;
 using marloven::SkipWhiteSpace;
 using marloven_fuzz::ReferenceGetWord;
@@ -50,6 +52,13 @@ void WalkWords(std::string_view text, size_t max_len) {
     FUZZ_CHECK(result == expected.result);
     FUZZ_CHECK(word == expected.word);
     FUZZ_CHECK(cursor == expected.cursor);
+    // The same word without a copy.
+    std::string storage = "stale";
+    std::string_view viewed = "stale";
+    size_t view_cursor = before;
+    FUZZ_CHECK(GetWordView(&viewed, &storage, max_len, text, &view_cursor) == result);
+    FUZZ_CHECK(viewed == word);
+    FUZZ_CHECK(view_cursor == cursor);
     if (result < 0) {
       FUZZ_CHECK(result >= marloven::WORD_BAD_END);
       FUZZ_CHECK(word.empty());

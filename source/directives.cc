@@ -3,6 +3,10 @@
 #include "source/directives.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 #include "platform/exit_codes.h"
@@ -53,9 +57,73 @@ constexpr KeywordEntry kCommandTable[] = {
 
 bool IsConditional(int code) { return code >= kIfCode && code <= kEndifCode; }
 
-// A byte that may continue a directive's name.
-bool IsNameByte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+// The bytes that may continue a directive's name.
+constexpr std::array<bool, 256> kNameBytes = [] {
+  std::array<bool, 256> bytes{};
+  for (int c = 0; c < 256; ++c) {
+    bytes[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_';
+  }
+  return bytes;
+}();
+
+bool IsNameByte(char c) { return kNameBytes[static_cast<unsigned char>(c)]; }
+
+// A directive's name as one number, byte i in bits 8i to 8i + 7; a name
+// longer than eight bytes as a number no word of name bytes folds to.
+constexpr uint64_t NameBits(const char* name) {
+  uint64_t bits = 0;
+  for (size_t i = 0; name[i] != '\0'; ++i) {
+    if (i == 8) return ~uint64_t{0};
+    bits |= uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+  }
+  return bits;
+}
+
+constexpr size_t kCommandCount = std::size(kCommandTable) - 1;
+constexpr std::array<uint64_t, kCommandCount> kCommandBits = [] {
+  std::array<uint64_t, kCommandCount> bits{};
+  for (size_t i = 0; i < kCommandCount; ++i) bits[i] = NameBits(kCommandTable[i].Keyword);
+  return bits;
+}();
+
+// The names are written in small letters, so that a word is compared with
+// them once its capitals are folded.
+constexpr bool SmallLettersOnly() {
+  for (size_t i = 0; i < kCommandCount; ++i) {
+    for (const char* c = kCommandTable[i].Keyword + 1; *c != '\0'; ++c) {
+      if (*c < 'a' || *c > 'z') return false;
+    }
+  }
+  return true;
+}
+static_assert(SmallLettersOnly());
+
+// The directive named by the `length` bytes of `line` at `first`: "#" and
+// name bytes only. As LookupKeyword with kCommandTable finds it, with the
+// word read as one number where the line holds eight bytes there.
+int LookupDirective(std::string_view line, size_t first, size_t length) {
+  if (length > 8 || line.size() - first < 8) {
+    return LookupKeyword(line.substr(first, length), kCommandTable);
+  }
+  uint64_t word;
+  std::memcpy(&word, line.data() + first, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap64(word);
+#endif
+  if (length < 8) word &= (uint64_t{1} << (8 * length)) - 1;
+  // Every byte is below 128, so adding to it carries into no other: a
+  // high bit tells a byte from "A" up, and one from past "Z".
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  const uint64_t from_a = word + kOnes * (0x80 - 'A');
+  const uint64_t past_z = word + kOnes * (0x80 - 'Z' - 1);
+  word |= (from_a & ~past_z & (kOnes * 0x80)) >> 2;
+  for (size_t i = 0; i < kCommandCount; ++i) {
+    if (kCommandBits[i] == word) return kCommandTable[i].Code;
+  }
+  // No name of the table is equal, and a zero byte stands in none: the
+  // word is none of them.
+  return KEY_NOT_FOUND;
 }
 
 // The directive of the line whose "#" is at `first`, with *cursor moved to
@@ -64,13 +132,24 @@ bool IsNameByte(char c) {
 // of one of the newer directives, ended by a byte that cannot continue a
 // name, as in "#if(LEVEL > 1)" or "#endif/* DEBUG */".
 int DirectiveCode(std::string_view line, size_t first, size_t* cursor) {
-  *cursor = first;
-  std::string word;
-  GetWord(&word, kWordMaxLen, line, cursor);
-  const int code = LookupKeyword(word, kCommandTable);
-  if (code >= 0) return code;
   size_t end = first + 1;
   while (end < line.size() && IsNameByte(line[end])) ++end;
+  if ((end == line.size() || IsWhiteSpace(line[end])) && end - first < kWordMaxLen) {
+    // The usual line: the name is the whole first word.
+    *cursor = SkipWhiteSpace(line, end);
+    return LookupDirective(line, first, end - first);
+  }
+  // The word starts with "#": a plain word, up to white space, read as
+  // GetWord reads it (a word too long to read leaves the cursor and names
+  // nothing).
+  const size_t word_end = PlainWordEnd(line, first);
+  int code = KEY_EMPTY;
+  *cursor = first;
+  if (word_end - first < kWordMaxLen) {
+    code = LookupKeyword(line.substr(first, word_end - first), kCommandTable);
+    *cursor = SkipWhiteSpace(line, word_end);
+  }
+  if (code >= 0) return code;
   const int prefix = LookupKeyword(line.substr(first, end - first), kCommandTable);
   if (!IsConditional(prefix) && prefix != kErrorCode && prefix != kWarningCode) return code;
   *cursor = SkipWhiteSpace(line, end);
@@ -269,8 +348,11 @@ int HandleUserMessage(SourceState& run, int code, std::string_view line, size_t 
 
 int HandleDefine(SourceState& run, std::string_view line, size_t cursor, std::string_view path,
                  long line_number) {
-  std::string name;
-  const int kind = GetWord(&name, kWordMaxLen, line, &cursor);
+  // A plain name is read where it stands in the line; a quoted one is
+  // decoded into `quoted`.
+  std::string quoted;
+  std::string_view name;
+  const int kind = GetWordView(&name, &quoted, kWordMaxLen, line, &cursor);
   if (name.empty()) {
     ReportInCurrentFile(run, line_number,
                         FormatText("ERROR: %.*s(%ld): Incorrectly formatted #define\a\n",
@@ -278,7 +360,8 @@ int HandleDefine(SourceState& run, std::string_view line, size_t cursor, std::st
                         Severity::kError, DefineNameProblem(kind));
     return kExitBadDefine;
   }
-  std::string_view value = line.substr(SkipWhiteSpace(line, cursor));
+  // The cursor stands after the name and the white space that follows it.
+  const std::string_view value = line.substr(cursor);
   if (value.empty()) {
     run.define_list.RetireDefine(name);
     return 0;

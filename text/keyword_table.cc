@@ -2,6 +2,8 @@
 
 #include "text/keyword_table.h"
 
+#include <cstddef>
+
 namespace marloven {
 namespace {
 
@@ -20,9 +22,15 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 int LookupKeyword(std::string_view word, const KeywordEntry* table) {
   if (word.empty()) return KEY_EMPTY;
   for (const KeywordEntry* row = table; row->Keyword != nullptr; ++row) {
-    bool match = row->CompareMode == 'S' ? word == row->Keyword
-                                         : EqualsIgnoringAsciiCase(word, row->Keyword);
-    if (match) return row->Code;
+    // The keyword is read up to its terminating zero, and no further than
+    // the word's first byte that differs.
+    const char* keyword = row->Keyword;
+    const bool exact = row->CompareMode == 'S';
+    size_t i = 0;
+    for (; i < word.size() && keyword[i] != '\0'; ++i) {
+      if (word[i] != keyword[i] && (exact || FoldAscii(word[i]) != FoldAscii(keyword[i]))) break;
+    }
+    if (i == word.size() && keyword[i] == '\0') return row->Code;
   }
   return KEY_NOT_FOUND;
 }

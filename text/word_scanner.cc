@@ -59,22 +59,35 @@ int ReadQuoted(std::string* out, size_t max_len, std::string_view text, size_t s
 
 }  // namespace
 
-int GetWord(std::string* out, size_t max_len, std::string_view text, size_t* cursor) {
-  size_t start = SkipWhiteSpace(text, *cursor);
-  if (start >= text.size()) return Fail(out, WORD_NONE);
+int GetAnyWordView(std::string_view* word, std::string* storage, size_t max_len,
+                   std::string_view text, size_t* cursor) {
+  *word = std::string_view();
+  const size_t start = SkipWhiteSpace(text, *cursor);
+  if (start >= text.size()) return WORD_NONE;
   size_t after;
   int result;
   if (text[start] == '"' || text[start] == '\'') {
-    result = ReadQuoted(out, max_len, text, start, &after);
+    result = ReadQuoted(storage, max_len, text, start, &after);
     if (result < 0) return result;
+    *word = *storage;
   } else {
-    after = start;
-    while (after < text.size() && !IsWhiteSpace(text[after])) ++after;
-    if (after - start >= max_len) return Fail(out, WORD_TOO_LONG);
-    out->assign(text.substr(start, after - start));
+    after = PlainWordEnd(text, start);
+    if (after - start >= max_len) return WORD_TOO_LONG;
+    *word = text.substr(start, after - start);
     result = WORD_PLAIN;
   }
   *cursor = SkipWhiteSpace(text, after);
+  return result;
+}
+
+int GetWord(std::string* out, size_t max_len, std::string_view text, size_t* cursor) {
+  std::string_view word;
+  const int result = GetWordView(&word, out, max_len, text, cursor);
+  if (result < 0) {
+    out->clear();
+  } else if (result == WORD_PLAIN) {
+    out->assign(word);
+  }
   return result;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace marloven {
 namespace {
@@ -54,6 +55,30 @@ TEST_P(GetWordTest, Cases) {
   EXPECT_EQ(cursor, c.cursor);
 }
 
+// The same word without a copy: a plain word viewed in the text, a quoted
+// one in the storage.
+TEST_P(GetWordTest, ViewCases) {
+  const WordCase& c = GetParam();
+  std::string storage = "stale";
+  std::string_view word = "stale";
+  size_t cursor = 0;
+  EXPECT_EQ(GetWordView(&word, &storage, kWordMaxLen, c.text, &cursor), c.expected);
+  EXPECT_EQ(word, c.word);
+  EXPECT_EQ(cursor, c.cursor);
+  if (c.expected == WORD_PLAIN) {
+    EXPECT_GE(word.data(), c.text.data());
+    EXPECT_LE(word.data() + word.size(), c.text.data() + c.text.size());
+  }
+  // The out-of-line reading, for every word.
+  std::string any_storage;
+  std::string_view any_word = "stale";
+  size_t any_cursor = 0;
+  EXPECT_EQ(GetAnyWordView(&any_word, &any_storage, kWordMaxLen, c.text, &any_cursor),
+            c.expected);
+  EXPECT_EQ(any_word, c.word);
+  EXPECT_EQ(any_cursor, c.cursor);
+}
+
 INSTANTIATE_TEST_SUITE_P(Text, GetWordTest, testing::ValuesIn(kWordCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -81,6 +106,43 @@ TEST(GetWordLimitTest, QuotedLimitCountsStoredCharacters) {
   cursor = 0;
   EXPECT_EQ(GetWord(&out, kWordMaxLen, text, &cursor), WORD_TOO_LONG);
   EXPECT_EQ(cursor, 0u);
+}
+
+// A plain word is scanned eight bytes at a time: its end is found at every
+// place in a block of eight, also after bytes below the blank that are not
+// white space and bytes above 127.
+TEST(GetWordLimitTest, PlainWordEndsAtEveryPlace) {
+  const std::string fillers[] = {"x", "\f", "\v", "\x01", "\x80", "\xFF", "!"};
+  const char ends[] = {' ', '\t', '\n', '\r'};
+  for (const std::string& filler : fillers) {
+    for (size_t length = 1; length <= 20; ++length) {
+      for (char end : ends) {
+        std::string word;
+        while (word.size() < length) word += filler;
+        word.resize(length);
+        word[0] = 'w';
+        const std::string text = word + end + "next";
+        for (const bool view : {false, true}) {
+          std::string out;
+          std::string_view seen;
+          size_t cursor = 0;
+          const int result = view ? GetWordView(&seen, &out, kWordMaxLen, text, &cursor)
+                                  : GetWord(&out, kWordMaxLen, text, &cursor);
+          if (!view) seen = out;
+          EXPECT_EQ(result, WORD_PLAIN) << length;
+          EXPECT_EQ(seen, word) << length;
+          EXPECT_EQ(cursor, length + 1) << length;
+        }
+        // At the end of the text.
+        std::string_view seen;
+        std::string storage;
+        size_t cursor = 0;
+        EXPECT_EQ(GetWordView(&seen, &storage, kWordMaxLen, word, &cursor), WORD_PLAIN);
+        EXPECT_EQ(seen, word);
+        EXPECT_EQ(cursor, length);
+      }
+    }
+  }
 }
 
 TEST(GetWordSequenceTest, CursorWalksAllWords) {
