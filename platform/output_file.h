@@ -65,11 +65,12 @@ class OutputFile {
 
   /// Writes `text`, which holds no line feed, and a line end.
   void WriteTextLine(std::string_view text) {
-    if (used_ + text.size() + 2 <= kBufferSize) {
-      if (!text.empty()) std::memcpy(buffer_.get() + used_, text.data(), text.size());
-      used_ += text.size();
-      buffer_[used_++] = '\r';
-      buffer_[used_++] = '\n';
+    const size_t used = used_;
+    if (used + text.size() + 2 <= kBufferSize) {
+      char* at = buffer_.get() + used;
+      if (!text.empty()) std::memcpy(at, text.data(), text.size());
+      std::memcpy(at + text.size(), "\r\n", 2);
+      used_ = used + text.size() + 2;
       return;
     }
     Append(text.data(), text.size());
