@@ -90,13 +90,14 @@ class InputFile {
   bool nul_seen_ = false;
   bool stop_at_zero_ = false;
   bool zero_byte_ = false;
+  bool reading_ = false;  // open, with no error and no zero byte met
   bool refilled_ = false;  // since the last scan
   int64_t opened_access_time_ = 0;  // as the open found it
 };
 
 template <typename Scan>
 bool InputFile::NextLine(std::string_view* line, Scan&& scan, bool* scanned) {
-  if (fd_ >= 0 && !error_ && !zero_byte_ && begin_ < end_) {
+  if (reading_ && begin_ < end_) {
     // Taken before the scan, which cannot change them, so that they need
     // not be read again after it.
     const char* data = buffer_.get() + begin_;
@@ -107,6 +108,7 @@ bool InputFile::NextLine(std::string_view* line, Scan&& scan, bool* scanned) {
     if (line_feed < size) {
       if (may_hold_zero && std::memchr(data, '\0', line_feed) != nullptr) {
         zero_byte_ = true;
+        reading_ = false;
         *scanned = false;
         return false;
       }

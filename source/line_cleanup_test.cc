@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -105,6 +106,26 @@ TEST(IsWhiteSpaceTest, HoldsExactlyFourBytes) {
   for (int c = 0; c < 256; ++c) {
     const bool expected = c == ' ' || c == '\t' || c == '\n' || c == '\r';
     EXPECT_EQ(IsWhiteSpace(static_cast<char>(c)), expected) << c;
+  }
+}
+
+// White space of every length, mostly blanks, then any bytes, so that
+// the end of the indent falls at every offset of the words of eight bytes;
+// each line in a buffer of its own size.
+TEST(SkipIndentTest, MatchesSkipWhiteSpace) {
+  std::mt19937 random(99);
+  const char indent[] = {' ', ' ', ' ', ' ', ' ', ' ', '\t', '\n', '\r'};
+  const char alphabet[] = {' ', '\t', '\f', '\v', 'a', '!', '\0', '\x80', '\xa0'};
+  for (int round = 0; round < 100000; ++round) {
+    const size_t indent_length = random() % 30;
+    const size_t length = indent_length + random() % 10;
+    std::unique_ptr<char[]> text(new char[length]);
+    for (size_t i = 0; i < length; ++i) {
+      text[i] = i < indent_length ? indent[random() % sizeof indent]
+                                  : alphabet[random() % sizeof alphabet];
+    }
+    const std::string_view line(text.get(), length);
+    ASSERT_EQ(SkipIndent(line), SkipWhiteSpace(line)) << "[" << line << "]";
   }
 }
 

@@ -4,8 +4,10 @@
 #ifndef MARLOVEN_TEXT_WHITE_SPACE_H_
 #define MARLOVEN_TEXT_WHITE_SPACE_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace marloven {
@@ -26,6 +28,30 @@ constexpr bool IsWhiteSpace(char c) {
 constexpr size_t SkipWhiteSpace(std::string_view text, size_t from = 0) {
   while (from < text.size() && IsWhiteSpace(text[from])) ++from;
   return from;
+}
+
+/// The same as SkipWhiteSpace(text), taking blanks eight at a time where
+/// the text is long enough: for the indentation of a line.
+inline size_t SkipIndent(std::string_view text) {
+  size_t from = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    while (text.size() - from >= 8) {
+      uint64_t word;
+      std::memcpy(&word, text.data() + from, 8);
+      // The high bit of each byte that is no blank, no other bit.
+      const uint64_t x = word ^ (kOnes * ' ');
+      const uint64_t others = (((x & (kOnes * 0x7F)) + kOnes * 0x7F) | x) & (kOnes * 0x80);
+      if (others == 0) {
+        from += 8;
+        continue;
+      }
+      from += static_cast<size_t>(std::countr_zero(others)) / 8;
+      if (!IsWhiteSpace(text[from])) return from;
+      ++from;
+    }
+  }
+  return SkipWhiteSpace(text, from);
 }
 
 }  // namespace marloven
