@@ -278,7 +278,7 @@ int ProcessFile(SourceState& run, const std::string& open_path, OutputWriter& ou
     ++line_number;
     if (!scanned) facts = scanner.Scan(raw);
     std::string_view line = raw.substr(0, std::min(facts.cut, raw.size()));
-    while (!line.empty() && IsWhiteSpace(line.back())) line.remove_suffix(1);
+    while (!line.empty() && IsWhiteSpaceInRun(line.back())) line.remove_suffix(1);
     // A main file that is also a script for the interpreter names it on
     // its first line; the output starts with its own header instead.
     if (line_number == 1 && site == nullptr && line.starts_with("#!")) continue;

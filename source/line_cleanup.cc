@@ -35,7 +35,7 @@ size_t CutAndTrimmedSize(const char* s, size_t size, std::string_view marker) {
     end = std::string_view(s, size).find(marker);
     if (end == kNone) end = size;
   }
-  while (end > 0 && IsWhiteSpace(s[end - 1])) --end;
+  while (end > 0 && IsWhiteSpaceInRun(s[end - 1])) --end;
   return end;
 }
 

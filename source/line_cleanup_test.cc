@@ -106,6 +106,7 @@ TEST(IsWhiteSpaceTest, HoldsExactlyFourBytes) {
   for (int c = 0; c < 256; ++c) {
     const bool expected = c == ' ' || c == '\t' || c == '\n' || c == '\r';
     EXPECT_EQ(IsWhiteSpace(static_cast<char>(c)), expected) << c;
+    EXPECT_EQ(IsWhiteSpaceInRun(static_cast<char>(c)), expected) << c;
   }
 }
 

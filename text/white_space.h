@@ -14,19 +14,21 @@ namespace marloven {
 
 inline constexpr std::string_view kWhiteSpace = " \t\n\r";
 
-/// True for the four white-space characters. Every byte above the blank
-/// is told apart by its first comparison, as most bytes of a line are.
+/// True for the four white-space characters.
 constexpr bool IsWhiteSpace(char c) {
-  constexpr uint64_t kSet =
-      (uint64_t{1} << ' ') | (uint64_t{1} << '\t') | (uint64_t{1} << '\n') | (uint64_t{1} << '\r');
-  const auto byte = static_cast<unsigned char>(c);
-  return byte <= ' ' && ((kSet >> byte) & 1) != 0;
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+/// The same, for a run of white space, which is mostly blanks: a blank is
+/// told by one comparison.
+constexpr bool IsWhiteSpaceInRun(char c) {
+  return c == ' ' || (static_cast<unsigned char>(c) < ' ' && IsWhiteSpace(c));
 }
 
 /// The position of the first character of `text` at or after `from` that is
 /// not white space; text.size() when there is none.
 constexpr size_t SkipWhiteSpace(std::string_view text, size_t from = 0) {
-  while (from < text.size() && IsWhiteSpace(text[from])) ++from;
+  while (from < text.size() && IsWhiteSpaceInRun(text[from])) ++from;
   return from;
 }
 
