@@ -168,7 +168,11 @@ int PlaceOutput(RunState& run, int code) {
 
 int CloseOutput(RunState& run) {
   bool ok = run.output.Flush() && run.output.Close();
-  if (ok) return 0;
+  if (ok) {
+    // The disk writes the output while the check reads it.
+    run.output.StartWriteBack();
+    return 0;
+  }
   Report(run.console, run.source.diagnostics, nullptr,
          FormatText("ERROR: Write error on file \"%s\"\a\a\n\n",
                     run.source.texts.OutputPath.c_str()));

@@ -10,7 +10,9 @@
 #include <sys/sysmacros.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/faulty_file_system.h"
@@ -175,6 +177,30 @@ TEST_F(FileIoTest, OutputEndsLinesInCrLf) {
   ASSERT_TRUE(out.MoveIntoPlace(&error)) << error;
   std::string bytes = ReadFile(path);
   EXPECT_EQ(bytes, "/*\r\n * a\r\nx\ry\r\n" + std::string(200000, 'z'));
+}
+
+// Lines of every length from empty to past the short copies, each from a
+// buffer of its own size, many times over, so that lines also end at and
+// cross the flushes of the output buffer.
+TEST_F(FileIoTest, TextLinesOfEveryLengthAreWrittenWhole) {
+  std::string path = (dir_.path() / "out").string();
+  OutputFile out;
+  std::string error;
+  ASSERT_TRUE(out.OpenTemporary(path, FileStatus(), &error));
+  std::string expected;
+  for (int round = 0; round < 60; ++round) {
+    for (size_t size = 0; size <= 100; ++size) {
+      std::unique_ptr<char[]> text(new char[size]);
+      for (size_t i = 0; i < size; ++i) text[i] = static_cast<char>('!' + (round + size + i) % 90);
+      const std::string_view line(text.get(), size);
+      out.WriteTextLine(line);
+      expected.append(line);
+      expected += "\r\n";
+    }
+  }
+  ASSERT_TRUE(out.Close());
+  ASSERT_TRUE(out.MoveIntoPlace(&error)) << error;
+  EXPECT_EQ(ReadFile(path), expected);
 }
 
 TEST_F(FileIoTest, WriteErrorIsSticky) {

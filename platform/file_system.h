@@ -29,6 +29,10 @@ class FileSystem {
   virtual int Unlink(const std::string& path) = 0;
   /// fsync(2): 0, or -1 with errno set.
   virtual int Sync(int fd) = 0;
+  /// Starts writing the file's data to the disk without waiting for it, so
+  /// that a later Sync has less left to do. Only a hint: it reports
+  /// nothing, and Sync is still what makes the data safe.
+  virtual void StartWriteBack(int /*fd*/) {}
 };
 
 /// The calls of the operating system itself.

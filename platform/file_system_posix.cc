@@ -22,6 +22,14 @@ class PosixFileSystem : public FileSystem {
   }
   int Unlink(const std::string& path) override { return unlink(path.c_str()); }
   int Sync(int fd) override { return fsync(fd); }
+  void StartWriteBack(int fd) override {
+#ifdef __linux__
+    // Whatever goes wrong in the write shows in the fsync that follows.
+    (void)sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+#endif
+  }
 };
 
 }  // namespace

@@ -90,27 +90,30 @@ class InputFile {
   bool nul_seen_ = false;
   bool stop_at_zero_ = false;
   bool zero_byte_ = false;
+  bool reading_ = false;  // open, with no error and no zero byte met
   bool refilled_ = false;  // since the last scan
   int64_t opened_access_time_ = 0;  // as the open found it
 };
 
 template <typename Scan>
 bool InputFile::NextLine(std::string_view* line, Scan&& scan, bool* scanned) {
-  if (fd_ >= 0 && !error_ && !zero_byte_ && begin_ < end_) {
+  if (reading_ && begin_ < end_) {
+    // Taken before the scan, which cannot change them, so that they need
+    // not be read again after it.
+    const char* data = buffer_.get() + begin_;
     const size_t size = end_ - begin_;
-    const size_t line_feed =
-        scan(static_cast<const char*>(buffer_.get() + begin_), size, refilled_);
+    const bool may_hold_zero = stop_at_zero_ && nul_seen_;
+    const size_t line_feed = scan(data, size, refilled_);
     refilled_ = false;
     if (line_feed < size) {
-      if (stop_at_zero_ && nul_seen_ &&
-          std::memchr(buffer_.get() + begin_, '\0', line_feed) != nullptr) {
+      if (may_hold_zero && std::memchr(data, '\0', line_feed) != nullptr) {
         zero_byte_ = true;
+        reading_ = false;
         *scanned = false;
         return false;
       }
-      size_t length = line_feed;
-      if (length > 0 && buffer_[begin_ + length - 1] == '\r') --length;
-      *line = std::string_view(buffer_.get() + begin_, length);
+      const size_t length = line_feed - (line_feed > 0 && data[line_feed - 1] == '\r' ? 1 : 0);
+      *line = std::string_view(data, length);
       begin_ += line_feed + 1;
       *scanned = true;
       return true;

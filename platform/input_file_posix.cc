@@ -63,6 +63,7 @@ bool InputFile::Open(const std::string& path, std::string* error) {
   begin_ = end_ = 0;
   refilled_ = true;
   eof_ = error_ = nul_seen_ = zero_byte_ = false;
+  reading_ = true;
   return true;
 }
 
@@ -95,6 +96,7 @@ bool InputFile::Fill() {
     }
     if (errno != EINTR) {
       error_ = true;
+      reading_ = false;
       return false;
     }
   }
@@ -112,6 +114,7 @@ bool InputFile::NextLine(std::string_view* line) {
       const size_t searched = lf ? static_cast<size_t>(lf - start) : end_ - scanned;
       if (std::memchr(start, '\0', searched) != nullptr) {
         zero_byte_ = true;
+        reading_ = false;
         return false;
       }
     }
@@ -162,6 +165,7 @@ bool InputFile::AccessTime(int64_t* seconds, std::string* error) const {
 void InputFile::Close() {
   if (fd_ >= 0) files_.Close(fd_);
   fd_ = -1;
+  reading_ = false;
   buffer_.reset();
   capacity_ = 0;
 }

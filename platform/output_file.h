@@ -39,6 +39,10 @@ class OutputFile {
     return file_.MoveIntoPlace(error);
   }
 
+  /// Starts writing the flushed content to the disk while the run goes on,
+  /// so that MoveIntoPlace waits for less.
+  void StartWriteBack() { file_.StartWriteBack(); }
+
   /// Closes and removes the temporary file.
   void RemoveTemporary() {
     Close();
@@ -65,11 +69,12 @@ class OutputFile {
 
   /// Writes `text`, which holds no line feed, and a line end.
   void WriteTextLine(std::string_view text) {
-    if (used_ + text.size() + 2 <= kBufferSize) {
-      if (!text.empty()) std::memcpy(buffer_.get() + used_, text.data(), text.size());
-      used_ += text.size();
-      buffer_[used_++] = '\r';
-      buffer_[used_++] = '\n';
+    const size_t used = used_;
+    if (used + text.size() + 2 <= kBufferSize) {
+      char* at = buffer_.get() + used;
+      CopyText(at, text.data(), text.size());
+      std::memcpy(at + text.size(), "\r\n", 2);
+      used_ = used + text.size() + 2;
       return;
     }
     Append(text.data(), text.size());
@@ -90,6 +95,27 @@ class OutputFile {
   bool is_open() const { return fd_ >= 0; }
 
  private:
+  // Copies `size` bytes from `from` to `to`: those of a line of 8 to 64
+  // bytes, as most are, in a few moves of 8 or 16 bytes that may overlap,
+  // without a call.
+  static void CopyText(char* to, const char* from, size_t size) {
+    if (size - 8 <= 64 - 8) {
+      if (size < 16) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + size - 8, from + size - 8, 8);
+        return;
+      }
+      std::memcpy(to, from, 16);
+      std::memcpy(to + size - 16, from + size - 16, 16);
+      if (size > 32) {
+        std::memcpy(to + 16, from + 16, 16);
+        std::memcpy(to + size - 32, from + size - 32, 16);
+      }
+      return;
+    }
+    if (size != 0) std::memcpy(to, from, size);
+  }
+
   void Append(const char* data, size_t size);
   // Writes `size` bytes to the file; sets the error flag when that fails.
   void WriteOut(const char* data, size_t size);

@@ -57,6 +57,13 @@ class ReplacingFile {
   /// Closes the descriptor written to; false when the close fails.
   bool Close();
 
+  /// Starts writing what was written to the disk, for MoveIntoPlace to
+  /// wait for less (see FileSystem::StartWriteBack).
+  void StartWriteBack() {
+    const int fd = content_fd_ >= 0 ? content_fd_ : fd_;
+    if (fd >= 0) files_.StartWriteBack(fd);
+  }
+
   /// Closes the file if still open, flushes it to the disk and renames it
   /// onto its target. On failure the file is removed and *error filled.
   bool MoveIntoPlace(std::string* error);

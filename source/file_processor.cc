@@ -118,13 +118,15 @@ bool MayBeginNameAt(const DefineList& defines, std::string_view line, const Comm
 // Classifies, cleans and writes one line read from `file`: its text up to
 // the first ";;", without trailing white space, where it stands in the read
 // buffer. `facts` is what the scan of the line found; `cleaned` holds the
-// line when comments are taken out of it. It is part of the line loop: a
-// call for each line would cost more than the usual line's work.
-[[gnu::always_inline]] inline int ProcessLine(SourceState& run, std::string_view line, const LineFacts& facts,
+// line when comments are taken out of it. Always part of the line loop: as
+// a call of its own, passing its arguments and keeping the loop's state
+// costs more than the whole work of most lines.
+[[gnu::always_inline]] inline
+int ProcessLine(SourceState& run, std::string_view line, const LineFacts& facts,
                 const SourceFile& file, long line_number, OutputWriter& out,
                 ConditionalSections& sections, std::string& cleaned) {
   const RunOptions& options = run.options;
-  size_t first = SkipWhiteSpace(line);
+  size_t first = SkipIndent(line);
   if (first == line.size()) {
     if (options.RemoveBlankLines) return 0;
     out.WriteSourceTextLine(file.map_index, line_number, "");
@@ -280,7 +282,7 @@ int ProcessFile(SourceState& run, const std::string& open_path, OutputWriter& ou
     ++line_number;
     if (!scanned) facts = scanner.Scan(raw);
     std::string_view line = raw.substr(0, std::min(facts.cut, raw.size()));
-    while (!line.empty() && IsWhiteSpace(line.back())) line.remove_suffix(1);
+    while (!line.empty() && IsWhiteSpaceInRun(line.back())) line.remove_suffix(1);
     // A main file that is also a script for the interpreter names it on
     // its first line; the output starts with its own header instead.
     if (line_number == 1 && site == nullptr && line.starts_with("#!")) continue;

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "text/white_space.h"
 
@@ -74,6 +76,58 @@ TEST(CutAndTrimRightTest, WithoutMarkerOnlyTrims) {
   std::string text = "a;; b  \n";
   CutAndTrimRight(&text, "");
   EXPECT_EQ(text, "a;; b");
+}
+
+// The cut at markers of every length the code treats apart, against the
+// plain search.
+TEST(CutAndTrimRightTest, MatchesPlainCutOnRandomLines) {
+  std::mt19937 random(2024);
+  const char alphabet[] = {';', '*', '/', ' ', 'a', '\t'};
+  const std::string_view markers[] = {"", ";", ";;", "*/", ";*/"};
+  for (int round = 0; round < 50000; ++round) {
+    std::string line;
+    const int length = static_cast<int>(random() % 16);
+    for (int i = 0; i < length; ++i) line += alphabet[random() % sizeof alphabet];
+    for (std::string_view marker : markers) {
+      std::string expected = line;
+      if (!marker.empty()) expected = expected.substr(0, expected.find(marker));
+      while (!expected.empty() && std::string_view(" \t\n\r").find(expected.back()) !=
+                                      std::string_view::npos) {
+        expected.pop_back();
+      }
+      std::string cut = line;
+      CutAndTrimRight(&cut, marker);
+      ASSERT_EQ(cut, expected) << "input: [" << line << "], marker [" << marker << "]";
+    }
+  }
+}
+
+TEST(IsWhiteSpaceTest, HoldsExactlyFourBytes) {
+  for (int c = 0; c < 256; ++c) {
+    const bool expected = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    EXPECT_EQ(IsWhiteSpace(static_cast<char>(c)), expected) << c;
+    EXPECT_EQ(IsWhiteSpaceInRun(static_cast<char>(c)), expected) << c;
+  }
+}
+
+// White space of every length, mostly blanks, then any bytes, so that
+// the end of the indent falls at every offset of the words of eight bytes;
+// each line in a buffer of its own size.
+TEST(SkipIndentTest, MatchesSkipWhiteSpace) {
+  std::mt19937 random(99);
+  const char indent[] = {' ', ' ', ' ', ' ', ' ', ' ', '\t', '\n', '\r'};
+  const char alphabet[] = {' ', '\t', '\f', '\v', 'a', '!', '\0', '\x80', '\xa0'};
+  for (int round = 0; round < 100000; ++round) {
+    const size_t indent_length = random() % 30;
+    const size_t length = indent_length + random() % 10;
+    std::unique_ptr<char[]> text(new char[length]);
+    for (size_t i = 0; i < length; ++i) {
+      text[i] = i < indent_length ? indent[random() % sizeof indent]
+                                  : alphabet[random() % sizeof alphabet];
+    }
+    const std::string_view line(text.get(), length);
+    ASSERT_EQ(SkipIndent(line), SkipWhiteSpace(line)) << "[" << line << "]";
+  }
 }
 
 TEST(SkipWhiteSpaceTest, FindsFirstOtherCharacter) {

@@ -34,22 +34,22 @@ unsigned long LineMap::ReadStep(size_t* at) const {
 
 void LineMap::RecordSourceSlowly(uint32_t file, long line) {
   ++lines_;
-  if (!runs_.empty()) {
-    Run& run = runs_.back();
-    if (run.file == file && line > run.last_source_line) {
-      PushStep(static_cast<unsigned long>(line - run.last_source_line));
-      run.last_source_line = line;
-      return;
-    }
+  if (open_run_file_ == file && line > last_source_line_) {
+    PushStep(static_cast<unsigned long>(line - last_source_line_));
+    last_source_line_ = line;
+    return;
   }
-  runs_.push_back(Run{lines_, line, line, steps_.size(), file});
+  runs_.push_back(Run{lines_, line, steps_.size(), file});
+  open_run_file_ = file;
+  last_source_line_ = line;
 }
 
 void LineMap::RecordOwn(uint32_t file, long line) {
   ++lines_;
   own_places_.push_back(OwnPlace{lines_, line, file});
+  open_run_file_ = kNoOpenRun;
   if (!runs_.empty() && runs_.back().file == kOwn) return;
-  runs_.push_back(Run{lines_, 0, 0, steps_.size(), kOwn});
+  runs_.push_back(Run{lines_, 0, steps_.size(), kOwn});
 }
 
 bool LineMap::Lookup(long output_line, std::string* shown_path, long* line) const {

@@ -28,15 +28,15 @@ class LineMap {
 
   /// The next output line came from line `line` of file `file`.
   void RecordSource(uint32_t file, long line) {
-    // Most lines follow one of the same file closely: one byte each.
-    if (!runs_.empty()) {
-      Run& run = runs_.back();
-      if (run.file == file && line > run.last_source_line && line - run.last_source_line < 0x80) {
-        ++lines_;
-        steps_.push_back(static_cast<uint8_t>(line - run.last_source_line));
-        run.last_source_line = line;
-        return;
-      }
+    // Most lines follow one of the same file closely: one byte each, a
+    // step of 1 to 0x7F.
+    const unsigned long step =
+        static_cast<unsigned long>(line) - static_cast<unsigned long>(last_source_line_);
+    if (file == open_run_file_ && step - 1 < 0x7F) {
+      ++lines_;
+      steps_.push_back(static_cast<uint8_t>(step));
+      last_source_line_ = line;
+      return;
     }
     RecordSourceSlowly(file, line);
   }
@@ -73,7 +73,6 @@ class LineMap {
   struct Run {
     long first_output_line;
     long first_source_line;
-    long last_source_line;
     size_t step_offset;
     uint32_t file;
   };
@@ -94,6 +93,12 @@ class LineMap {
   std::vector<OwnPlace> own_places_;  // in output order
   std::vector<uint8_t> steps_;
   long lines_ = 0;
+  // The file of the last run while it is one of source lines (else
+  // kNoOpenRun, which is no file's number), and the source line of its last
+  // output line.
+  static constexpr uint64_t kNoOpenRun = UINT64_MAX;
+  uint64_t open_run_file_ = kNoOpenRun;
+  long last_source_line_ = 0;
 };
 
 }  // namespace marloven

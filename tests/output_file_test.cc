@@ -500,6 +500,10 @@ TEST_F(OutputRunTest, EveryReplacedFileFollowsOnePolicy) {
     } else {
       EXPECT_EQ(code, kExitOk) << console.err();
       EXPECT_EQ(files.syncs(), 3);
+      // The output's write to the disk is started once, when it is
+      // closed, before any of the flushes.
+      EXPECT_EQ(files.write_backs(), 1);
+      EXPECT_EQ(files.syncs_before_write_back(), 0);
       EXPECT_EQ(ReadFile("out.d"), "out.cmd: m.rxs\n");
       for (const char* name : {"out.cmd", "out.d", "out.map"}) {
         EXPECT_NE(ReadFile(name), "old\n") << name;

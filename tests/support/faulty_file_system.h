@@ -34,6 +34,10 @@ class FaultyFileSystem : public FileSystem {
   }
   /// How many flushes to the disk were asked for.
   int syncs() const { return syncs_; }
+  /// How many early write-backs were asked for, and how many flushes had
+  /// been asked for before the first of them.
+  int write_backs() const { return write_backs_; }
+  int syncs_before_write_back() const { return syncs_before_write_back_; }
   /// Flushing a file to the disk fails with `error_number`.
   void FailSync(int error_number) { sync_error_ = error_number; }
   /// Writes to files created new (temporary files) fail with `error_number`.
@@ -108,6 +112,10 @@ class FaultyFileSystem : public FileSystem {
     }
     return SystemFileSystem().Sync(fd);
   }
+  void StartWriteBack(int fd) override {
+    if (write_backs_++ == 0) syncs_before_write_back_ = syncs_;
+    SystemFileSystem().StartWriteBack(fd);
+  }
 
  private:
   struct Opened {
@@ -123,6 +131,8 @@ class FaultyFileSystem : public FileSystem {
   int write_error_ = 0;
   int sync_error_ = 0;
   int syncs_ = 0;
+  int write_backs_ = 0;
+  int syncs_before_write_back_ = 0;
   std::function<void(const std::string&, int)> on_create_;
   std::function<void()> before_write_;
   std::function<void()> before_rename_;
