@@ -147,13 +147,46 @@ void* DefineList::Allocate(size_t size, size_t align, AllocationFailure* failure
   return start;
 }
 
+namespace {
+
+// Two words that tell a name of at most sixteen bytes from any other of
+// its length (and hold the first sixteen bytes of a longer one): the bytes
+// are read in overlapping pieces, so that no byte past the name is read.
+inline void NameWords(const char* name, size_t n, uint64_t* head, uint64_t* tail) {
+  if (n >= 8) {
+    std::memcpy(head, name, 8);
+    std::memcpy(tail, name + (n >= 16 ? 8 : n - 8), 8);
+  } else if (n >= 4) {
+    uint32_t low, high;
+    std::memcpy(&low, name, 4);
+    std::memcpy(&high, name + n - 4, 4);
+    *head = low | (uint64_t{high} << 32);
+    *tail = 0;
+  } else {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name);
+    *head = bytes[0] | (uint64_t{bytes[n / 2]} << 8) | (uint64_t{bytes[n - 1]} << 16);
+    *tail = 0;
+  }
+}
+
+// The hash a slot keeps: the name's length in the low byte.
+inline uint64_t SlotHash(uint64_t hash, size_t n) {
+  return (hash & ~uint64_t{0xFF}) | (n < 255 ? n : 255);
+}
+
+}  // namespace
+
 inline size_t DefineList::SlotOf(std::string_view name, uint64_t hash) const {
+  const size_t n = name.size();
+  const uint64_t kept = SlotHash(hash, n);
+  uint64_t head, tail;
+  NameWords(name.data(), n, &head, &tail);
   const size_t mask = slots_.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+  for (size_t i = HomeOf(hash);; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
     if (slot.entry == nullptr) return i;
-    if (slot.hash == hash && slot.entry->name_length == name.size() &&
-        SameBytes(slot.entry->Name, name.data(), name.size())) {
+    if (slot.hash == kept && slot.head == head && slot.tail == tail &&
+        (n <= 16 || (slot.entry->name_length == n && SameBytes(slot.entry->Name, name.data(), n)))) {
       return i;
     }
   }
@@ -169,7 +202,7 @@ void DefineList::GrowSlots() {
   const size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {
     if (slot.entry == nullptr) continue;
-    size_t i = slot.hash & mask;
+    size_t i = HomeOf(slot.hash);
     while (table[i].entry != nullptr) i = (i + 1) & mask;
     table[i] = slot;
   }
@@ -227,12 +260,15 @@ std::optional<AllocationFailure> DefineList::AddDefine(std::string_view name,
   entry->value_length = value.size();
   MarkValueBytes(value, entry);
   entry->order = next_order_++;
-  if ((active_count_ + 1) * 2 > slots_.size()) {
+  if ((active_count_ + 1) * 4 > slots_.size() * 3) {
     GrowSlots();
     slot = kNoSlot;
   }
   if (slot == kNoSlot) slot = SlotOf(name, hash);
-  slots_[slot] = Slot{hash, entry};
+  Slot& made = slots_[slot];
+  made.hash = SlotHash(hash, name.size());
+  made.entry = entry;
+  NameWords(name.data(), name.size(), &made.head, &made.tail);
   entry->Active = true;
   pending_.push_back(entry);
   added_since_build_ = true;
@@ -260,13 +296,13 @@ inline size_t DefineList::RetireDefine(std::string_view name, uint64_t hash) {
   Slot* const table = slots_.data();
   const size_t mask = slots_.size() - 1;
   for (size_t i = (hole + 1) & mask; table[i].entry != nullptr; i = (i + 1) & mask) {
-    const size_t home = table[i].hash & mask;
+    const size_t home = HomeOf(table[i].hash);
     if (((i - home) & mask) >= ((i - hole) & mask)) {
       table[hole] = table[i];
       hole = i;
     }
   }
-  table[hole] = Slot{0, nullptr};
+  table[hole] = Slot{};
   automaton_.Remove(entry->name());
   recent_.Remove(entry->name());
   entry->Active = false;
@@ -405,22 +441,6 @@ void DefineList::CheckValue(DefineEntry& entry) {
   entry.checked_generation = generation_;
 }
 
-bool DefineList::NameMayHoldStart(DefineEntry& entry) const {
-  if (entry.inner_checked_generation != generation_) {
-    const std::string_view name = entry.name();
-    const bool one_byte = lengths_.front().length == 1;
-    bool may = false;
-    for (size_t i = 1; i < name.size() && !may; ++i) {
-      const auto byte = static_cast<unsigned char>(name[i]);
-      may = first_bytes_[byte] && (one_byte || i + 1 == name.size() ||
-                                   StartsName(byte, static_cast<unsigned char>(name[i + 1])));
-    }
-    entry.name_may_hold_start = may;
-    entry.inner_checked_generation = generation_;
-  }
-  return entry.name_may_hold_start;
-}
-
 bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget,
                                std::vector<NameMatch>* found, MatchLayout* layout) const {
   found->clear();
@@ -441,7 +461,6 @@ bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget
     if (p == limit) break;
     if (!first_bytes_[bytes[p]]) continue;
     if (p + 1 < size && !StartsName(bytes[p], bytes[p + 1]) && shortest > 1) continue;
-    DefineEntry* matched = nullptr;
     for (const LengthCount& length : lengths_) {
       if (p + length.length > size) break;
       if (length.length > 1 && !StartsName(bytes[p], bytes[p + 1])) continue;
@@ -454,13 +473,17 @@ bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget
         return true;
       }
       covered = p + length.length;
-      // The entry is read soon after, when the line is rewritten.
-      __builtin_prefetch(entry->Value);
+      // The entry, its name and its value are read soon after, when the
+      // line is rewritten: they are asked for now, side by side.
+      __builtin_prefetch(entry);
+      __builtin_prefetch(reinterpret_cast<const char*>(entry) + 64);
+      __builtin_prefetch(reinterpret_cast<const char*>(entry) + 128);
       found->push_back({p, entry});
-      matched = entry;
     }
-    // No other name can begin inside one in which none may begin.
-    if (matched != nullptr && !NameMayHoldStart(*matched)) p = covered - 1;
+    // The places inside an occurrence are looked at like any other: where
+    // no name may begin inside it, they pass the tests above without a
+    // lookup, and the entry, still on its way from memory, is not waited
+    // for.
   }
   if (!found->empty()) *layout = MatchLayout::kDisjoint;
   return true;

@@ -41,10 +41,6 @@ struct DefineEntry {
   // Whether the value holds a "{", and a byte of "&&" or "!=".
   bool value_has_brace = false;
   bool value_has_operator_byte = false;
-  // Whether a name may begin inside this one, as known for the names of
-  // generation `inner_checked_generation`.
-  bool name_may_hold_start = true;
-  uint64_t inner_checked_generation = 0;
 
   std::string_view name() const { return {Name, name_length}; }
   std::string_view value() const { return {Value, value_length}; }
@@ -190,10 +186,6 @@ class DefineList {
     return (start_pairs_[pair >> 6] >> (pair & 63)) & 1;
   }
   void CountLength(size_t length, bool added);
-  // False when no name may begin inside the name of `entry`, after its
-  // first byte: an occurrence of it then overlaps no other that begins
-  // later.
-  bool NameMayHoldStart(DefineEntry& entry) const;
   // The slot of the active entry named `name` (hash `hash`), or of the
   // empty slot where it would go.
   size_t SlotOf(std::string_view name, uint64_t hash) const;
@@ -205,12 +197,19 @@ class DefineList {
   char* free_ = nullptr;  // the unused rest of the newest block
   char* free_end_ = nullptr;
   // The active entries by name, open addressing with linear probing; the
-  // size is a power of two, at least twice the number of entries. Each
-  // slot holds its entry's hash, so that a probe reads no other entry.
+  // size is a power of two, at least 4/3 of the number of entries. Each
+  // slot holds its entry's hash, with the name's length (255 for longer
+  // ones) in its low byte, and the name's bytes as NameWords gives them, so
+  // that a lookup of a name of at most sixteen bytes reads nothing but its
+  // slot: one cache line.
   struct Slot {
-    uint64_t hash;
-    DefineEntry* entry;
+    uint64_t hash = 0;
+    DefineEntry* entry = nullptr;
+    uint64_t head = 0;
+    uint64_t tail = 0;
   };
+  // A slot's place when nothing stands in the way.
+  size_t HomeOf(uint64_t hash) const { return (hash >> 8) & (slots_.size() - 1); }
   std::vector<Slot> slots_;
   // The lengths of the active names, shortest first, with their counts.
   struct LengthCount {

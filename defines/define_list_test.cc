@@ -31,6 +31,43 @@ bool operator==(const Row& a, const Row& b) {
   return a.name == b.name && a.value == b.value && a.active == b.active;
 }
 
+// Names that differ in one byte only, at every place and of every length
+// around the ones the table keeps whole in its slots (up to sixteen bytes)
+// and beyond (a longer name's first sixteen bytes, a length past 255): each
+// is found as itself, and only while it is active.
+TEST(DefineListTest, NamesThatDifferInOneByteAreToldApart) {
+  DefineList list;
+  std::vector<std::string> names;
+  for (size_t length : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 24, 254, 255, 256, 300}) {
+    const std::string base(length, 'N');
+    names.push_back(base);
+    for (size_t at = 0; at < length; at += (length > 40 ? 37 : 1)) {
+      std::string other = base;
+      other[at] = 'M';
+      names.push_back(other);
+    }
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    ASSERT_FALSE(list.AddDefine(names[i], "v" + std::to_string(i)));
+  }
+  auto value_of = [&list](const std::string& name) {
+    const DefineEntry* entry = list.FindActive(name);
+    return entry == nullptr ? std::string("none") : std::string(entry->Value);
+  };
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(value_of(names[i]), "v" + std::to_string(i)) << names[i].size();
+    // A name one byte shorter or longer than one defined is another name.
+    if (std::find(names.begin(), names.end(), names[i] + "N") == names.end()) {
+      EXPECT_EQ(value_of(names[i] + "N"), "none") << names[i].size();
+    }
+  }
+  // Every second name retired: the others stay where a probe finds them.
+  for (size_t i = 0; i < names.size(); i += 2) list.RetireDefine(names[i]);
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(value_of(names[i]), i % 2 == 0 ? "none" : "v" + std::to_string(i)) << names[i].size();
+  }
+}
+
 TEST(DefineListTest, RedefinitionRetiresEarlierEntries) {
   DefineList list;
   ASSERT_FALSE(list.AddDefine("A", "1"));
