@@ -489,6 +489,32 @@ bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget
   return true;
 }
 
+void DefineList::PrefetchLookups(const char* text, size_t size, const char* later,
+                                 size_t later_size) const {
+  if (!LooksUpNames()) return;
+  auto may_begin = [this](const char* at, size_t left) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(at);
+    return at != nullptr && left >= 2 && first_bytes_[bytes[0]] && StartsName(bytes[0], bytes[1]);
+  };
+  if (may_begin(text, size)) {
+    for (const LengthCount& length : lengths_) {
+      if (length.length > size) break;
+      const std::string_view name(text, length.length);
+      const DefineEntry* entry = slots_[SlotOf(name, HashName(name))].entry;
+      if (entry == nullptr) continue;
+      __builtin_prefetch(entry);
+      __builtin_prefetch(reinterpret_cast<const char*>(entry) + 64);
+      __builtin_prefetch(reinterpret_cast<const char*>(entry) + 128);
+    }
+  }
+  if (may_begin(later, later_size)) {
+    for (const LengthCount& length : lengths_) {
+      if (length.length > later_size) break;
+      __builtin_prefetch(&slots_[HomeOf(HashName(std::string_view(later, length.length)))]);
+    }
+  }
+}
+
 void DefineList::CollectOccurring(std::string_view text, size_t from, size_t to, uint64_t after,
                                   std::vector<DefineEntry*>* found) {
   IndexPending();

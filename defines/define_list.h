@@ -121,6 +121,14 @@ class DefineList {
     return (inner_pairs_[pair >> 6] >> (pair & 63)) & 1;
   }
 
+  /// Asks memory for what a line's search will read at a place where a
+  /// name may begin: at text[0], the entry of the name found there (its
+  /// slot should be at hand: asked for as `later` one call before); at
+  /// later[0], the slots that its lookups will read. `size` and
+  /// `later_size` bytes follow them; either may be null.
+  void PrefetchLookups(const char* text, size_t size, const char* later,
+                       size_t later_size) const;
+
   /// At least the length of the longest active name.
   size_t longest_name() const { return std::max(automaton_.longest(), recent_longest_); }
 
