@@ -288,7 +288,11 @@ int ProcessFile(SourceState& run, const std::string& open_path, OutputWriter& ou
     bool scanned;
     if (!in.NextLine(&raw, scan, &scanned)) break;
     ++line_number;
-    if (!scanned) facts = scanner.Scan(raw);
+    if (!scanned) {
+      // The maps may be those of a buffer that is gone (an include's).
+      scanner.ForgetRegion();
+      facts = scanner.Scan(raw);
+    }
     std::string_view line = raw.substr(0, std::min(facts.cut, raw.size()));
     while (!line.empty() && IsWhiteSpaceInRun(line.back())) line.remove_suffix(1);
     // A main file that is also a script for the interpreter names it on

@@ -39,6 +39,10 @@ class LineScanner {
                     const std::array<bool, 256>& second_bytes, bool any_second, uint64_t version);
   uint64_t name_bytes_version() const { return version_; }
 
+  /// Forgets the mapped region: a line read past it, or a buffer that may
+  /// be gone, is not looked into again.
+  void ForgetRegion() { continues_at_ = nullptr; }
+
   /// After a buffered scan: where the next byte that may begin a name
   /// stands past the line scanned, in the rest of the mapped region, with
   /// the number of bytes of the region from it on in *left; null when there
