@@ -357,17 +357,16 @@ inline void DefineList::CountLength(size_t length, bool added) {
     at = std::lower_bound(at, end, length,
                           [](const LengthCount& a, size_t b) { return a.length < b; });
   }
+  // A retired name's length is always in the table.
   if (at != end && at->length == length) {
     if (added) {
       ++at->count;
     } else if (--at->count == 0) {
       lengths_.erase(at);
     }
-    return;
+  } else if (added) {
+    lengths_.insert(at, LengthCount{length, 1});
   }
-  // A length that no active name has yet; a retired name's length is
-  // always in the table.
-  lengths_.insert(at, LengthCount{length, 1});
 }
 
 void DefineList::CheckValue(DefineEntry& entry) {
