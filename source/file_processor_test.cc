@@ -160,6 +160,11 @@ const DirectiveCase kDirectiveCases[] = {
     {"ShorterWord", "#defin X one\n", nullptr},
     {"DigitForALetter", "#def1ne X one\n", nullptr},
     {"OtherByteAfter", "#DEFINE[ X one\n", nullptr},
+    {"FormFeedAfter", "#define\fX one\n", nullptr},
+    {"ControlByteAfter", "#Define\x01 X one\n", nullptr},
+    {"HighByteInside", "#\xC4" "efine X one\n", nullptr},
+    {"HighByteAfter", "#define\xC4 X one\n", nullptr},
+    {"WarningThenAControlByte", "#WARNING\x01" "careful\nsay 1\n", "say 1\r\n"},
 };
 
 class DirectiveNameTest : public FileProcessorTest,
