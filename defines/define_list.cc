@@ -403,17 +403,16 @@ inline void DefineList::CountLength(size_t length, bool added) {
     at = std::lower_bound(at, end, length,
                           [](const LengthCount& a, size_t b) { return a.length < b; });
   }
+  // A retired name's length is always in the table.
   if (at != end && at->length == length) {
     if (added) {
       ++at->count;
     } else if (--at->count == 0) {
       lengths_.erase(at);
     }
-    return;
+  } else if (added) {
+    lengths_.insert(at, LengthCount{length, 1});
   }
-  // A length that no active name has yet; a retired name's length is
-  // always in the table.
-  lengths_.insert(at, LengthCount{length, 1});
 }
 
 void DefineList::CheckValue(DefineEntry& entry) {
@@ -424,12 +423,12 @@ void DefineList::CheckValue(DefineEntry& entry) {
     std::vector<NameMatch> found;
     MatchLayout layout;
     bool may_form = !LookUpMatches(value, 0, ~size_t{0}, &found, &layout) || !found.empty();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
-    const size_t size = value.size();
     const size_t reach = lengths_.back().length - 1;
-    for (size_t s = size > reach ? size - reach : 0; s < size && !may_form; ++s) {
-      if (!first_bytes_[bytes[s]]) continue;
-      may_form = s + 1 == size || StartsName(bytes[s], bytes[s + 1]);
+    for (size_t s = value.size() > reach ? value.size() - reach : 0; s < value.size() && !may_form;
+         ++s) {
+      const auto first = static_cast<unsigned char>(value[s]);
+      may_form = first_bytes_[first] &&
+                 (s + 1 == value.size() || StartsName(first, static_cast<unsigned char>(value[s + 1])));
     }
     entry.value_may_form = may_form;
   } else {

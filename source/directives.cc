@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -57,20 +58,13 @@ constexpr KeywordEntry kCommandTable[] = {
 
 bool IsConditional(int code) { return code >= kIfCode && code <= kEndifCode; }
 
-// The bytes that may continue a directive's name.
-constexpr std::array<bool, 256> kNameBytes = [] {
-  std::array<bool, 256> bytes{};
-  for (int c = 0; c < 256; ++c) {
-    bytes[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '_';
-  }
-  return bytes;
-}();
-
-bool IsNameByte(char c) { return kNameBytes[static_cast<unsigned char>(c)]; }
+// A byte that may continue a directive's name.
+bool IsNameByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
 
 // A directive's name as one number, byte i in bits 8i to 8i + 7; a name
-// longer than eight bytes as a number no word of name bytes folds to.
+// longer than eight bytes as one that no word starting with "#" is.
 constexpr uint64_t NameBits(const char* name) {
   uint64_t bits = 0;
   for (size_t i = 0; name[i] != '\0'; ++i) {
@@ -99,30 +93,40 @@ constexpr bool SmallLettersOnly() {
 }
 static_assert(SmallLettersOnly());
 
-// The directive named by the `length` bytes of `line` at `first`: "#" and
-// name bytes only. As LookupKeyword with kCommandTable finds it, with the
-// word read as one number where the line holds eight bytes there.
-int LookupDirective(std::string_view line, size_t first, size_t length) {
-  if (length > 8 || line.size() - first < 8) {
-    return LookupKeyword(line.substr(first, length), kCommandTable);
-  }
+// The directive whose name is the whole first word of `line`, at `first`,
+// with *end set to the word's end; KEY_NOT_FOUND when the line holds fewer
+// than eight bytes there, or the word is longer or names none. The eight
+// bytes are read as one number, their capitals folded as LookupKeyword
+// folds them.
+int FirstWordDirective(std::string_view line, size_t first, size_t* end) {
+  if (line.size() - first < 8) return KEY_NOT_FOUND;
   uint64_t word;
   std::memcpy(&word, line.data() + first, 8);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
   word = __builtin_bswap64(word);
 #endif
-  if (length < 8) word &= (uint64_t{1} << (8 * length)) - 1;
-  // Every byte is below 128, so adding to it carries into no other: a
-  // high bit tells a byte from "A" up, and one from past "Z".
   constexpr uint64_t kOnes = 0x0101010101010101ull;
-  const uint64_t from_a = word + kOnes * (0x80 - 'A');
-  const uint64_t past_z = word + kOnes * (0x80 - 'Z' - 1);
-  word |= (from_a & ~past_z & (kOnes * 0x80)) >> 2;
+  constexpr uint64_t kHigh = kOnes * 0x80;
+  // The word ends at its first byte below "!" (the lowest one marked is
+  // exact), or after all eight; it must end at white space or the line's
+  // end.
+  const uint64_t below = (word - kOnes * '!') & ~word & kHigh;
+  const size_t length = below == 0 ? 8 : static_cast<size_t>(std::countr_zero(below)) / 8;
+  *end = first + length;
+  if (*end < line.size() && !IsWhiteSpace(line[*end])) return KEY_NOT_FOUND;
+  if (length < 8) word &= (uint64_t{1} << (8 * length)) - 1;
+  // On the low seven bits of each byte no sum carries into the next: a
+  // high bit tells a byte from "A" up, and one past "Z"; bytes from 128
+  // up are left as they are.
+  const uint64_t low = word & (kOnes * 0x7F);
+  const uint64_t from_a = low + kOnes * (0x80 - 'A');
+  const uint64_t past_z = low + kOnes * (0x80 - 'Z' - 1);
+  word |= (from_a & ~past_z & ~word & kHigh) >> 2;
   for (size_t i = 0; i < kCommandCount; ++i) {
     if (kCommandBits[i] == word) return kCommandTable[i].Code;
   }
-  // No name of the table is equal, and a zero byte stands in none: the
-  // word is none of them.
+  // No name of the table is equal, and the word holds no zero byte, so
+  // that none of its length is: the word is none of them.
   return KEY_NOT_FOUND;
 }
 
@@ -132,24 +136,26 @@ int LookupDirective(std::string_view line, size_t first, size_t length) {
 // of one of the newer directives, ended by a byte that cannot continue a
 // name, as in "#if(LEVEL > 1)" or "#endif/* DEBUG */".
 int DirectiveCode(std::string_view line, size_t first, size_t* cursor) {
-  size_t end = first + 1;
-  while (end < line.size() && IsNameByte(line[end])) ++end;
-  if ((end == line.size() || IsWhiteSpace(line[end])) && end - first < kWordMaxLen) {
-    // The usual line: the name is the whole first word.
-    *cursor = SkipWhiteSpace(line, end);
-    return LookupDirective(line, first, end - first);
+  // The usual line: its first word is the name of one.
+  size_t word_end;
+  int code = FirstWordDirective(line, first, &word_end);
+  if (code >= 0) {
+    *cursor = SkipWhiteSpace(line, word_end);
+    return code;
   }
   // The word starts with "#": a plain word, up to white space, read as
   // GetWord reads it (a word too long to read leaves the cursor and names
   // nothing).
-  const size_t word_end = PlainWordEnd(line, first);
-  int code = KEY_EMPTY;
+  word_end = PlainWordEnd(line, first);
+  code = KEY_EMPTY;
   *cursor = first;
   if (word_end - first < kWordMaxLen) {
     code = LookupKeyword(line.substr(first, word_end - first), kCommandTable);
     *cursor = SkipWhiteSpace(line, word_end);
   }
   if (code >= 0) return code;
+  size_t end = first + 1;
+  while (end < line.size() && IsNameByte(line[end])) ++end;
   const int prefix = LookupKeyword(line.substr(first, end - first), kCommandTable);
   if (!IsConditional(prefix) && prefix != kErrorCode && prefix != kWarningCode) return code;
   *cursor = SkipWhiteSpace(line, end);

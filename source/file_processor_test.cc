@@ -132,6 +132,57 @@ TEST_P(MadeByReplacementTest, IsTreatedAsTheLinesOwnText) {
 INSTANTIATE_TEST_SUITE_P(Lines, MadeByReplacementTest, testing::ValuesIn(kMadeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A directive's name in any letter case, of every length, with the line
+// holding eight bytes from its "#" or fewer; a word that only starts like
+// one names none.
+struct DirectiveCase {
+  const char* name;
+  const char* source;
+  const char* written;  // null: the run stops at an unknown directive
+};
+
+void PrintTo(const DirectiveCase& c, std::ostream* os) { *os << c.name; }
+
+const DirectiveCase kDirectiveCases[] = {
+    {"DefineInCapitals", "#DEFINE X one\nsay X\n", "say one\r\n"},
+    {"DefineMixed", "#dEfInE X one\nsay X\n", "say one\r\n"},
+    {"DefineThenTab", "#define\tX one\nsay X\n", "say one\r\n"},
+    {"UndefOfEightBytes", "#define X one\n#UNDEF X\nsay X\n", "say X\r\n"},
+    {"UndefOfSevenBytes", "#define X one\n#Undef\tX\nsay X\n", "say X\r\n"},
+    {"ShortLines", "#IFDEF X\nsay 1\n#Else\nsay 2\n#ENDIF\n", "say 2\r\n"},
+    {"EightByteName", "#define X 1\n#if 0\nsay 0\n#ELIFDEF X\nsay 1\n#endif\n", "say 1\r\n"},
+    {"NineByteName", "#if 0\nsay 0\n#ElifNdef X\nsay 1\n#endif\n", "say 1\r\n"},
+    {"IfAtTheEnd", "#If 1\nsay 1\n#Endif\n", "say 1\r\n"},
+    {"WarningInCapitals", "#WARNING careful\nsay 1\n", "say 1\r\n"},
+    {"NameFollowedByAParenthesis", "#IF(1)\nsay 1\n#ENDIF/* x */\n", "say 1\r\n"},
+    {"LongerWord", "#defines X one\n", nullptr},
+    {"NameByteAfter", "#define_ X one\n", nullptr},
+    {"ShorterWord", "#defin X one\n", nullptr},
+    {"DigitForALetter", "#def1ne X one\n", nullptr},
+    {"OtherByteAfter", "#DEFINE[ X one\n", nullptr},
+    {"FormFeedAfter", "#define\fX one\n", nullptr},
+    {"ControlByteAfter", "#Define\x01 X one\n", nullptr},
+    {"HighByteInside", "#\xC4" "efine X one\n", nullptr},
+    {"HighByteAfter", "#define\xC4 X one\n", nullptr},
+    {"WarningThenAControlByte", "#WARNING\x01" "careful\nsay 1\n", "say 1\r\n"},
+};
+
+class DirectiveNameTest : public FileProcessorTest,
+                          public testing::WithParamInterface<DirectiveCase> {};
+
+TEST_P(DirectiveNameTest, IsFoundInAnyLetterCase) {
+  const DirectiveCase& c = GetParam();
+  if (c.written != nullptr) {
+    EXPECT_EQ(Body(c.source), c.written);
+    return;
+  }
+  WriteFile("main.rxs", c.source);
+  EXPECT_EQ(Process("main.rxs"), kExitUnknownDirective) << console_.err();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, DirectiveNameTest, testing::ValuesIn(kDirectiveCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(FileProcessorTest, RecordsEachFileAsOpenedAndAsShown) {
   std::filesystem::create_directories("Lib");
   WriteFile("Main.rxs", "#include Lib/Util.rxs\n#include Lib/Util.rxs\n");
