@@ -440,6 +440,22 @@ void DefineList::CheckValue(DefineEntry& entry) {
   entry.checked_generation = generation_;
 }
 
+bool DefineList::NameMayHoldStart(DefineEntry& entry) const {
+  if (entry.inner_checked_generation != generation_) {
+    const std::string_view name = entry.name();
+    const bool one_byte = lengths_.front().length == 1;
+    bool may = false;
+    for (size_t i = 1; i < name.size() && !may; ++i) {
+      const auto byte = static_cast<unsigned char>(name[i]);
+      may = first_bytes_[byte] && (one_byte || i + 1 == name.size() ||
+                                   StartsName(byte, static_cast<unsigned char>(name[i + 1])));
+    }
+    entry.name_may_hold_start = may;
+    entry.inner_checked_generation = generation_;
+  }
+  return entry.name_may_hold_start;
+}
+
 bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget,
                                std::vector<NameMatch>* found, MatchLayout* layout) const {
   found->clear();
@@ -460,6 +476,7 @@ bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget
     if (p == limit) break;
     if (!first_bytes_[bytes[p]]) continue;
     if (p + 1 < size && !StartsName(bytes[p], bytes[p + 1]) && shortest > 1) continue;
+    DefineEntry* matched = nullptr;
     for (const LengthCount& length : lengths_) {
       if (p + length.length > size) break;
       if (length.length > 1 && !StartsName(bytes[p], bytes[p + 1])) continue;
@@ -478,39 +495,27 @@ bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget
       __builtin_prefetch(reinterpret_cast<const char*>(entry) + 64);
       __builtin_prefetch(reinterpret_cast<const char*>(entry) + 128);
       found->push_back({p, entry});
+      matched = entry;
     }
-    // The places inside an occurrence are looked at like any other: where
-    // no name may begin inside it, they pass the tests above without a
-    // lookup, and the entry, still on its way from memory, is not waited
-    // for.
+    // No other name can begin inside one in which none may begin.
+    if (matched != nullptr && !NameMayHoldStart(*matched)) p = covered - 1;
   }
   if (!found->empty()) *layout = MatchLayout::kDisjoint;
   return true;
 }
 
-void DefineList::PrefetchLookups(const char* text, size_t size, const char* later,
-                                 size_t later_size) const {
-  if (!LooksUpNames()) return;
-  auto may_begin = [this](const char* at, size_t left) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(at);
-    return at != nullptr && left >= 2 && first_bytes_[bytes[0]] && StartsName(bytes[0], bytes[1]);
-  };
-  if (may_begin(text, size)) {
-    for (const LengthCount& length : lengths_) {
-      if (length.length > size) break;
-      const std::string_view name(text, length.length);
-      const DefineEntry* entry = slots_[SlotOf(name, HashName(name))].entry;
-      if (entry == nullptr) continue;
-      __builtin_prefetch(entry);
-      __builtin_prefetch(reinterpret_cast<const char*>(entry) + 64);
-      __builtin_prefetch(reinterpret_cast<const char*>(entry) + 128);
-    }
-  }
-  if (may_begin(later, later_size)) {
-    for (const LengthCount& length : lengths_) {
-      if (length.length > later_size) break;
-      __builtin_prefetch(&slots_[HomeOf(HashName(std::string_view(later, length.length)))]);
-    }
+void DefineList::PrefetchEntry(const char* text, size_t size) const {
+  if (!LooksUpNames() || size < 2) return;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  if (!first_bytes_[bytes[0]] || !StartsName(bytes[0], bytes[1])) return;
+  for (const LengthCount& length : lengths_) {
+    if (length.length > size) break;
+    const std::string_view name(text, length.length);
+    const DefineEntry* entry = slots_[SlotOf(name, HashName(name))].entry;
+    if (entry == nullptr) continue;
+    __builtin_prefetch(entry);
+    __builtin_prefetch(reinterpret_cast<const char*>(entry) + 64);
+    __builtin_prefetch(reinterpret_cast<const char*>(entry) + 128);
   }
 }
 

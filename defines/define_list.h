@@ -41,6 +41,10 @@ struct DefineEntry {
   // Whether the value holds a "{", and a byte of "&&" or "!=".
   bool value_has_brace = false;
   bool value_has_operator_byte = false;
+  // Whether a name may begin inside this one, as known for the names of
+  // generation `inner_checked_generation`.
+  bool name_may_hold_start = true;
+  uint64_t inner_checked_generation = 0;
 
   std::string_view name() const { return {Name, name_length}; }
   std::string_view value() const { return {Value, value_length}; }
@@ -121,13 +125,10 @@ class DefineList {
     return (inner_pairs_[pair >> 6] >> (pair & 63)) & 1;
   }
 
-  /// Asks memory for what a line's search will read at a place where a
-  /// name may begin: at text[0], the entry of the name found there (its
-  /// slot should be at hand: asked for as `later` one call before); at
-  /// later[0], the slots that its lookups will read. `size` and
-  /// `later_size` bytes follow them; either may be null.
-  void PrefetchLookups(const char* text, size_t size, const char* later,
-                       size_t later_size) const;
+  /// Asks memory for the entry of a name that begins at text[0], where
+  /// `size` bytes follow, if one does: the lookups of its line, still to
+  /// come, then find it at hand.
+  void PrefetchEntry(const char* text, size_t size) const;
 
   /// At least the length of the longest active name.
   size_t longest_name() const { return std::max(automaton_.longest(), recent_longest_); }
@@ -194,6 +195,10 @@ class DefineList {
     return (start_pairs_[pair >> 6] >> (pair & 63)) & 1;
   }
   void CountLength(size_t length, bool added);
+  // False when no name may begin inside the name of `entry`, after its
+  // first byte: an occurrence of it then overlaps no other that begins
+  // later.
+  bool NameMayHoldStart(DefineEntry& entry) const;
   // The slot of the active entry named `name` (hash `hash`), or of the
   // empty slot where it would go.
   size_t SlotOf(std::string_view name, uint64_t hash) const;

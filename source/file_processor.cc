@@ -161,13 +161,12 @@ int ProcessLine(SourceState& run, std::string_view line, const LineFacts& facts,
     hints.may_hold_names = may_hold_names;
     if (!edited) hints.names_from = facts.name_from;
     hints.may_hold_braces = facts.brace;
-    // The next places where a name may begin will be looked up: what
-    // those lookups read is asked for from memory now, to be at hand then.
-    size_t left = 0, later_left = 0;
-    const char* ahead = run.line_scanner.NextNameByte(false, &left);
-    if (ahead != nullptr) {
-      const char* later = run.line_scanner.NextNameByte(true, &later_left);
-      run.define_list.PrefetchLookups(ahead, left, later, later_left);
+    // The next place where a name may begin, in a later line, will be
+    // looked up: its entry is asked for from memory now, to be at hand
+    // then.
+    size_t left = 0;
+    if (const char* ahead = run.line_scanner.NextNameByte(&left)) {
+      run.define_list.PrefetchEntry(ahead, left);
     }
     Substituter& substituter = run.substituter;
     if (!substituter.ApplySubstitutions(line, run.define_list, run.texts, place, hints)) {

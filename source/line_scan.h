@@ -46,13 +46,11 @@ class LineScanner {
   /// After a buffered scan: where the next byte that may begin a name
   /// stands past the line scanned, in the rest of the mapped region, with
   /// the number of bytes of the region from it on in *left; null when there
-  /// is none. The one after it (`after` true) likewise.
-  const char* NextNameByte(bool after, size_t* left) const {
+  /// is none.
+  const char* NextNameByte(size_t* left) const {
     if (continues_at_ == nullptr || next_name_ >= region_size_) return nullptr;
-    const size_t at = after ? NextBit(name_starts_, next_name_ + 1, region_size_) : next_name_;
-    if (at >= region_size_) return nullptr;
-    *left = region_size_ - at;
-    return region_ + at;
+    *left = region_size_ - next_name_;
+    return region_ + next_name_;
   }
 
   /// The facts of `line`, which holds no line feed. Here name_byte tells
