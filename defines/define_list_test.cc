@@ -36,6 +36,13 @@ bool operator==(const Row& a, const Row& b) {
 // and beyond (a longer name's first sixteen bytes, a length past 255): each
 // is found as itself, and only while it is active.
 TEST(DefineListTest, NamesThatDifferInOneByteAreToldApart) {
+  // The value of name i (appended, not added to a literal, which GCC 12
+  // at -O2 wrongly warns about).
+  auto value_for = [](size_t i) {
+    std::string value(1, 'v');
+    value.append(std::to_string(i));
+    return value;
+  };
   DefineList list;
   std::vector<std::string> names;
   for (size_t length : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 24, 254, 255, 256, 300}) {
@@ -48,14 +55,14 @@ TEST(DefineListTest, NamesThatDifferInOneByteAreToldApart) {
     }
   }
   for (size_t i = 0; i < names.size(); ++i) {
-    ASSERT_FALSE(list.AddDefine(names[i], "v" + std::to_string(i)));
+    ASSERT_FALSE(list.AddDefine(names[i], value_for(i)));
   }
   auto value_of = [&list](const std::string& name) {
     const DefineEntry* entry = list.FindActive(name);
     return entry == nullptr ? std::string("none") : std::string(entry->Value);
   };
   for (size_t i = 0; i < names.size(); ++i) {
-    EXPECT_EQ(value_of(names[i]), "v" + std::to_string(i)) << names[i].size();
+    EXPECT_EQ(value_of(names[i]), value_for(i)) << names[i].size();
     // A name one byte shorter or longer than one defined is another name.
     if (std::find(names.begin(), names.end(), names[i] + "N") == names.end()) {
       EXPECT_EQ(value_of(names[i] + "N"), "none") << names[i].size();
@@ -64,7 +71,8 @@ TEST(DefineListTest, NamesThatDifferInOneByteAreToldApart) {
   // Every second name retired: the others stay where a probe finds them.
   for (size_t i = 0; i < names.size(); i += 2) list.RetireDefine(names[i]);
   for (size_t i = 0; i < names.size(); ++i) {
-    EXPECT_EQ(value_of(names[i]), i % 2 == 0 ? "none" : "v" + std::to_string(i)) << names[i].size();
+    EXPECT_EQ(value_of(names[i]), i % 2 == 0 ? std::string("none") : value_for(i))
+        << names[i].size();
   }
 }
 

@@ -97,8 +97,11 @@ TEST(PrintRunSummaryTest, LinesAsPrintfWritesThem) {
   }
   ASSERT_EQ(i, count);
   ASSERT_GT(expected.size(), size_t{3} << 16);
-  expected += "\n" + GroupThousands(std::to_string(total)) +
-              " #define changes made in the 10 lines processed.\n\n";
+  // Appended piece by piece: GCC 12 at -O3 wrongly warns about "\n" + a
+  // string.
+  expected += '\n';
+  expected += GroupThousands(std::to_string(total));
+  expected += " #define changes made in the 10 lines processed.\n\n";
   PrintRunSummary(console, list, 10);
   EXPECT_EQ(console.out(), expected);
 }

@@ -126,7 +126,12 @@ void ExpectMapsOnRandomBuffers(ByteMapper mapper) {
       std::string where = "size " + std::to_string(size) + " at " + std::to_string(align) +
                           (followed_only ? " followed only, ranges" : ", ranges");
       for (const ByteRange& r : ranges) {
-        where += " " + std::to_string(r.low) + "+" + std::to_string(r.span);
+        // Appended piece by piece: GCC 12 at -O3 wrongly warns about
+        // " " + std::to_string(...).
+        where += ' ';
+        where += std::to_string(r.low);
+        where += '+';
+        where += std::to_string(r.span);
       }
       ASSERT_NO_FATAL_FAILURE(ExpectMaps(mapper, data, size, ranges, followed_only, where));
       if (size >= 4096) break;  // the long buffers at one alignment
