@@ -247,7 +247,10 @@ limited_run() {
     0) ;;
     249) grep -qx 'ERROR: Out of memory'$'\a\a' "$dir/stderr" || wrong="no message"
          [ "$(cat "$dir/out.cmd")" = old ] || wrong="$wrong; the older output was replaced" ;;
-    127) grep -q 'error while loading shared libraries' "$dir/stderr" || wrong="exit 127" ;;
+    # The dynamic loader failing to map the tool, or even to make its
+    # message ("out of memory", its own words then): no run of the tool.
+    127) grep -q 'error while loading shared libraries' "$dir/stderr" ||
+           grep -qx 'out of memory' "$dir/stderr" || wrong="exit 127" ;;
     *) wrong="exit $rc" ;;
   esac
   [ -z "$(cd "$dir" && find . -name '.*' ! -name .)" ] || wrong="$wrong; a temporary file is left"
