@@ -101,8 +101,10 @@ class LineScanner {
     size_t cut = line_feed;
     if (next_mark_ < line_feed) cut = VisitMarks(line_feed, facts);
     facts->cut = cut - from;
-    // A name may begin where a first byte is followed by a second one.
-    while (next_name_ < line_feed) {
+    // A name may begin where a first byte is followed by a second one. The
+    // ranges of first bytes may hold the line feed itself: the next name
+    // byte is then sought past it, too.
+    while (next_name_ <= line_feed) {
       const size_t at = next_name_;
       if (at < cut && second_[static_cast<unsigned char>(region_[at + 1])]) {
         facts->name_byte = true;

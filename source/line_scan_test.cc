@@ -263,6 +263,25 @@ TEST(LineScanTest, LongBufferedScanMatchesPlainScan) {
   }
 }
 
+// Where the first bytes of names make ranges that hold the line feed (a
+// few control bytes among them, joined), the byte after a line's end
+// begins no name of that line, and the next line is searched from its own
+// start: "Ab" in the second line is found where it stands.
+TEST(LineScanTest, LineFeedInTheRangesOfFirstBytesBeginsNoName) {
+  std::array<bool, 256> first{}, second{};
+  for (int c : {0x08, 0x0B, int{'0'}, int{'A'}, int{'a'}}) first[static_cast<size_t>(c)] = true;
+  for (int c : {int{'x'}, int{'b'}}) second[static_cast<size_t>(c)] = true;
+  LineScanner scanner;
+  scanner.SetNameBytes(first, second, false, 1);
+  const std::string buffer = "say zz\nbAb\n";
+  LineFacts facts;
+  ASSERT_EQ(scanner.ScanBuffered(buffer.data(), buffer.size(), true, &facts), 6u);
+  EXPECT_FALSE(facts.name_byte);
+  ASSERT_EQ(scanner.ScanBuffered(buffer.data() + 7, buffer.size() - 7, false, &facts), 3u);
+  EXPECT_TRUE(facts.name_byte);
+  EXPECT_EQ(facts.name_from, 1u);
+}
+
 // One buffer freed and another given the same addresses, as when an
 // include ends and the next file is read: a call that does not go on where
 // the last one stopped maps the bytes anew, even when not told they are
