@@ -155,7 +155,6 @@ void LineScanner::MapRegion(const char* data, size_t size) {
   region_ = data;
   region_size_ = size;
   continues_at_ = data;
-  mapped_version_ = version_;
   const size_t words = (size + 63) >> 6;
   // The maps keep their memory from one region to the next; the mapper
   // writes every word below `words`, so none is cleared first.

@@ -161,10 +161,8 @@ class LineScanner {
   // Where the next line of the mapped region starts, after the last call;
   // null when the maps must be made again (the name bytes changed).
   const char* continues_at_ = nullptr;
-  uint64_t mapped_version_ = 0;
-  // The first mark and the first name byte of the mapped region at or
-  // after the place the last call stopped at (or behind it: a place the
-  // last line did not read, looked for again from the next line's start).
+  // The first mark and the first name byte of the mapped region past the
+  // lines scanned so far.
   size_t next_mark_ = 0;
   size_t next_name_ = 0;
   std::vector<uint64_t> line_feeds_, marks_, name_starts_;
