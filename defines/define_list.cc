@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include "text/short_copy.h"
+
 namespace marloven {
 namespace {
 
@@ -84,20 +86,10 @@ void MarkValueBytes(std::string_view value, DefineEntry* entry) {
   entry->value_has_operator_byte = (flags & kOperatorByte) != 0;
 }
 
-// Copies `text` to `to` and ends it with a zero byte; a text of eight to
-// sixteen bytes is copied in two words, without a call.
+// Copies `text` to `to` and ends it with a zero byte.
 void CopyText(char* to, std::string_view text) {
-  const size_t n = text.size();
-  if (n >= 8 && n <= 16) {
-    uint64_t head, tail;
-    std::memcpy(&head, text.data(), 8);
-    std::memcpy(&tail, text.data() + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
-  } else {
-    std::memcpy(to, text.data(), n);
-  }
-  to[n] = '\0';
+  CopyShort(to, text.data(), text.size());
+  to[text.size()] = '\0';
 }
 
 }  // namespace

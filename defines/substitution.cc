@@ -9,6 +9,7 @@
 
 #include "defines/define_list.h"
 #include "defines/version.h"
+#include "text/short_copy.h"
 
 // The test build counts the ways a line is rewritten.
 #ifdef MARLOVEN_COUNT_PATHS
@@ -54,30 +55,6 @@ bool Substituter::ApplySubstitutions(std::string* line, DefineList& defines,
 }
 
 namespace {
-
-// Copies n bytes; the short pieces of a line, most of them, without a
-// call.
-inline void CopyPiece(char* to, const char* from, size_t n) {
-  if (n <= 16) {
-    if (n >= 8) {
-      uint64_t a, b;
-      std::memcpy(&a, from, 8);
-      std::memcpy(&b, from + n - 8, 8);
-      std::memcpy(to, &a, 8);
-      std::memcpy(to + n - 8, &b, 8);
-    } else if (n >= 4) {
-      uint32_t a, b;
-      std::memcpy(&a, from, 4);
-      std::memcpy(&b, from + n - 4, 4);
-      std::memcpy(to, &a, 4);
-      std::memcpy(to + n - 4, &b, 4);
-    } else {
-      for (size_t i = 0; i < n; ++i) to[i] = from[i];
-    }
-    return;
-  }
-  std::memcpy(to, from, n);
-}
 
 bool EarlierEntry(const DefineEntry* a, const DefineEntry* b) { return a->order < b->order; }
 
@@ -143,9 +120,9 @@ bool Substituter::ApplyDisjoint(std::string_view text, DefineList& defines) {
   size_t from = 0;
   for (const NameMatch& match : matches_) {
     DefineEntry& entry = *match.entry;
-    CopyPiece(out, text.data() + from, match.start - from);
+    CopyShort(out, text.data() + from, match.start - from);
     out += match.start - from;
-    CopyPiece(out, entry.Value, entry.value_length);
+    CopyShort(out, entry.Value, entry.value_length);
     out += entry.value_length;
     from = match.start + entry.name_length;
     ++entry.Hits;
@@ -154,7 +131,7 @@ bool Substituter::ApplyDisjoint(std::string_view text, DefineList& defines) {
     made_operator_ |= entry.value_has_operator_byte;
     made_brace_ |= entry.value_has_brace;
   }
-  CopyPiece(out, text.data() + from, text.size() - from);
+  CopyShort(out, text.data() + from, text.size() - from);
   line_.resize(length);
   changed_ = true;
   unchanged_prefix_ = matches_.front().start;

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+// Copying the short pieces of text a line is rewritten from.
+#ifndef MARLOVEN_TEXT_SHORT_COPY_H_
+#define MARLOVEN_TEXT_SHORT_COPY_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace marloven {
+
+/// Copies n bytes from `from` to `to` (which do not overlap); a piece of
+/// at most sixteen bytes, the usual one, in two overlapping moves without a
+/// call.
+inline void CopyShort(char* to, const char* from, size_t n) {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
+}  // namespace marloven
+
+#endif  // MARLOVEN_TEXT_SHORT_COPY_H_
