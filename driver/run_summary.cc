@@ -12,6 +12,7 @@
 
 #include "defines/define_list.h"
 #include "platform/console.h"
+#include "text/short_copy.h"
 
 namespace marloven {
 
@@ -32,46 +33,13 @@ namespace {
 // " x ", 25, " --> ", 40 and the line end.
 constexpr size_t kLongestChange = 20 + 3 + 25 + 5 + 40 + 1;
 
-// Not zero when some byte of `word` is zero.
-constexpr uint64_t ZeroBytes(uint64_t word) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  return (word - kOnes) & ~word & (kOnes * 0x80);
-}
-
-// Copies the first `length` bytes at `from`, which a zero byte follows, up
-// to `limit` of them and up to a zero byte among them, as "%.*s" with that
-// precision prints them; returns how many that is. The bytes are moved in
-// words (the last one may overlap the one before): the bytes up to `limit`
-// after the ones counted may be overwritten.
+// Copies the first `length` bytes at `from`, up to `limit` of them and up
+// to a zero byte among them, as "%.*s" with that precision prints them;
+// returns how many that is.
 inline size_t CopyCut(char* to, const char* from, size_t length, size_t limit) {
-  const size_t n = std::min(length, limit);
-  uint64_t zero_bytes;
-  if (n >= 8) {
-    uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    zero_bytes = ZeroBytes(head) | ZeroBytes(tail);
-    for (size_t at = 8; at + 8 < n; at += 8) {
-      uint64_t word;
-      std::memcpy(&word, from + at, 8);
-      std::memcpy(to + at, &word, 8);
-      zero_bytes |= ZeroBytes(word);
-    }
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
-  } else if (n >= 4) {
-    uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
-    zero_bytes = ZeroBytes(uint64_t{head} | (uint64_t{tail} << 32));
-  } else {
-    size_t i = 0;
-    for (; i < n && from[i] != '\0'; ++i) to[i] = from[i];
-    return i;
-  }
-  return zero_bytes == 0 ? n : strnlen(from, n);
+  const size_t n = strnlen(from, std::min(length, limit));
+  CopyShort(to, from, n);
+  return n;
 }
 
 // The two digits of each number below 100.
