@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 //
-// The bit maps of a read buffer made 64 bytes at a time, in two vectors of
-// 32 with AVX2. The program is built for any x86-64: only the functions
+// The bit maps of a read buffer made 32 bytes at a time with AVX2, each
+// vector's bits written as half a word of each map. The program is built for any x86-64: only the functions
 // marked for AVX2 here use it, and the mapper is taken only on a machine
 // that has it.
 #include <cpuid.h>
@@ -23,54 +23,76 @@ struct Avx2Constants {
   // "{" have the same low bits and differ only in the bit 0x40). The table
   // lookup gives 0 for the bytes from 0x80, which match none.
   __m256i mark_free, mark_byte;
-  // Byte b is out of range r where b + name_bias[r] is greater than
-  // name_limit[r], both taken as signed bytes.
+  // Byte b is in range r where b + name_bias[r] is less than
+  // name_limit[r], both taken as signed bytes: the bias takes the range's
+  // first byte to -128. No range given to the kernel spans all 256 bytes,
+  // whose limit would be 128.
   __m256i name_bias[kMaxNameRanges], name_limit[kMaxNameRanges];
 };
 
-// The words of the three maps for 64 bytes.
-struct Avx2Words {
-  uint64_t line_feeds, marks, names;
+// The bytes of v in the first kRanges ranges, as a mask of bytes.
+template <size_t kRanges>
+__attribute__((target("avx2"), always_inline)) inline __m256i InRanges(__m256i v,
+                                                                       const Avx2Constants& c) {
+  __m256i in = _mm256_cmpgt_epi8(c.name_limit[0], _mm256_add_epi8(v, c.name_bias[0]));
+  for (size_t r = 1; r < kRanges; ++r) {
+    in = _mm256_or_si256(
+        in, _mm256_cmpgt_epi8(c.name_limit[r], _mm256_add_epi8(v, c.name_bias[r])));
+  }
+  return in;
+}
+
+// Where the maps go: their words as bytes, so that half a word is written
+// as it is (the machine is little-endian: the low half comes first).
+struct Avx2Maps {
+  char* line_feeds;
+  char* marks;
+  char* name_starts;
 };
 
-// The words for the 64 bytes at `p`, with the first kRanges ranges.
-template <size_t kRanges>
-__attribute__((target("avx2"), always_inline)) inline Avx2Words Map64(const char* p,
-                                                                      const Avx2Constants& c) {
-  uint64_t line_feeds[2], marks[2], outside[2] = {0, 0};
-  for (size_t half = 0; half < 2; ++half) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * half));
-    line_feeds[half] =
-        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, c.line_feed)));
-    const __m256i freed = _mm256_or_si256(v, _mm256_shuffle_epi8(c.mark_free, v));
-    marks[half] = static_cast<uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(freed, _mm256_shuffle_epi8(c.mark_byte, v))));
-    if constexpr (kRanges > 0) {
-      __m256i out = _mm256_cmpgt_epi8(_mm256_add_epi8(v, c.name_bias[0]), c.name_limit[0]);
-      for (size_t r = 1; r < kRanges; ++r) {
-        out = _mm256_and_si256(
-            out, _mm256_cmpgt_epi8(_mm256_add_epi8(v, c.name_bias[r]), c.name_limit[r]));
-      }
-      outside[half] = static_cast<uint32_t>(_mm256_movemask_epi8(out));
-    }
+// Writes the bits of the 32 bytes at `p` into the maps from their byte
+// `at`, with the first kRanges ranges. With kFollowed, a name byte is kept
+// only when the byte after it is one too: that byte, p[32], is read.
+template <size_t kRanges, bool kFollowed>
+__attribute__((target("avx2"), always_inline)) inline void Map32(const char* p,
+                                                                 const Avx2Constants& c,
+                                                                 Avx2Maps maps, size_t at) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const uint32_t line_feeds =
+      static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, c.line_feed)));
+  const __m256i freed = _mm256_or_si256(v, _mm256_shuffle_epi8(c.mark_free, v));
+  const uint32_t marks = static_cast<uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(freed, _mm256_shuffle_epi8(c.mark_byte, v))));
+  uint32_t names = 0;
+  if constexpr (kRanges == 1 && kFollowed) {
+    // Both bytes are in the range where the greater of their biased values
+    // is below the limit.
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+    const __m256i larger = _mm256_max_epi8(_mm256_add_epi8(v, c.name_bias[0]),
+                                           _mm256_add_epi8(next, c.name_bias[0]));
+    names = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(c.name_limit[0], larger)));
+  } else if constexpr (kFollowed) {
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+    names = static_cast<uint32_t>(_mm256_movemask_epi8(
+        _mm256_and_si256(InRanges<kRanges>(v, c), InRanges<kRanges>(next, c))));
+  } else if constexpr (kRanges > 0) {
+    names = static_cast<uint32_t>(_mm256_movemask_epi8(InRanges<kRanges>(v, c)));
   }
-  Avx2Words words;
-  words.line_feeds = line_feeds[0] | line_feeds[1] << 32;
-  words.marks = marks[0] | marks[1] << 32;
-  words.names = kRanges > 0 ? ~(outside[0] | outside[1] << 32) : 0;
-  return words;
+  std::memcpy(maps.line_feeds + at, &line_feeds, 4);
+  std::memcpy(maps.marks + at, &marks, 4);
+  std::memcpy(maps.name_starts + at, &names, 4);
 }
 
 // The maps of the request, with its first kRanges ranges; with kFollowed,
-// only the name bytes followed by another are kept, which is known for a
-// word once the next one is made.
+// only the name bytes followed by another are kept.
 template <size_t kRanges, bool kFollowed>
-__attribute__((target("avx2"))) void MapAvx2(const ByteMapRequest& request) {
+__attribute__((target("avx2"))) void MapAvx2(const ByteMapRequest& request,
+                                             const ByteRange* ranges) {
   const char* const data = request.data;
   const size_t size = request.size;
-  uint64_t* const line_feeds = request.line_feeds;
-  uint64_t* const marks = request.marks;
-  uint64_t* const name_starts = request.name_starts;
+  const Avx2Maps maps{reinterpret_cast<char*>(request.line_feeds),
+                      reinterpret_cast<char*>(request.marks),
+                      reinterpret_cast<char*>(request.name_starts)};
 
   Avx2Constants c;
   c.line_feed = _mm256_set1_epi8('\n');
@@ -81,52 +103,54 @@ __attribute__((target("avx2"))) void MapAvx2(const ByteMapRequest& request) {
       _mm_setr_epi8(kNone, '!', kNone, kNone, kNone, kNone, '&', kNone, kNone, kNone, kNone, '{',
                     kNone, kNone, kNone, '/'));
   for (size_t r = 0; r < kRanges; ++r) {
-    const ByteRange range = request.ranges[r];
-    c.name_bias[r] = _mm256_set1_epi8(static_cast<char>(0x80 - range.low));
-    c.name_limit[r] = _mm256_set1_epi8(static_cast<char>(range.span ^ 0x80));
+    c.name_bias[r] = _mm256_set1_epi8(static_cast<char>(0x80 - ranges[r].low));
+    c.name_limit[r] = _mm256_set1_epi8(static_cast<char>(ranges[r].span - 127));
   }
 
-  // The names of the word before, until the first bit of the next is
-  // known, and where they go (nowhere, before the first word).
-  uint64_t names_before = 0, nowhere;
-  uint64_t* names_before_at = &nowhere;
-  auto put = [&](size_t w, const Avx2Words& words) {
-    line_feeds[w] = words.line_feeds;
-    marks[w] = words.marks;
-    if constexpr (kFollowed) {
-      *names_before_at = names_before & ((names_before >> 1) | (words.names << 63));
-      names_before = words.names;
-      names_before_at = name_starts + w;
-    } else {
-      name_starts[w] = words.names;
-    }
-  };
-  const size_t whole = size / 64;
-  for (size_t w = 0; w < whole; ++w) put(w, Map64<kRanges>(data + 64 * w, c));
-  // The last bytes are mapped from a copy filled up with zero bytes, whose
-  // bits are then cleared.
-  if (const size_t rest = size % 64; rest != 0) {
-    alignas(32) char last[64] = {};
-    std::memcpy(last, data + 64 * whole, rest);
-    Avx2Words words = Map64<kRanges>(last, c);
-    const uint64_t kept = (uint64_t{1} << rest) - 1;
-    words.line_feeds &= kept;
-    words.marks &= kept;
-    words.names &= kept;
-    put(whole, words);
+  // The words whose bytes all have one more after them (read with
+  // kFollowed); the last one, whole or not, is mapped from a copy filled
+  // up with zero bytes, whose bits are then cleared.
+  const size_t words = (size + 63) / 64;
+  const size_t inner = words > 0 ? words - 1 : 0;
+  for (size_t w = 0; w < inner; ++w) {
+    Map32<kRanges, kFollowed>(data + 64 * w, c, maps, 8 * w);
+    Map32<kRanges, kFollowed>(data + 64 * w + 32, c, maps, 8 * w + 4);
   }
-  if constexpr (kFollowed) *names_before_at = names_before & (names_before >> 1);
+  if (words == 0) return;
+  const size_t rest = size - 64 * inner;
+  alignas(32) char last[96] = {};
+  std::memcpy(last, data + 64 * inner, rest);
+  Map32<kRanges, kFollowed>(last, c, maps, 8 * inner);
+  Map32<kRanges, kFollowed>(last + 32, c, maps, 8 * inner + 4);
+  const uint64_t kept = rest == 64 ? ~uint64_t{0} : (uint64_t{1} << rest) - 1;
+  request.line_feeds[inner] &= kept;
+  request.marks[inner] &= kept;
+  // The byte after the last one is none, which the zero byte after it in
+  // the copy may be.
+  request.name_starts[inner] &= kFollowed ? kept >> 1 : kept;
 }
 
 void MapBytesAvx2(const ByteMapRequest& request) {
   const bool followed = request.followed_only;
-  switch (request.range_count) {
-    case 0: return MapAvx2<0, false>(request);
-    case 1: return followed ? MapAvx2<1, true>(request) : MapAvx2<1, false>(request);
-    case 2: return followed ? MapAvx2<2, true>(request) : MapAvx2<2, false>(request);
+  const ByteRange* ranges = request.ranges;
+  size_t count = request.range_count;
+  // A range of all 256 bytes is taken as two of 128, whose limits a
+  // signed byte holds; the others then add nothing.
+  static constexpr ByteRange kHalves[2] = {{0, 127}, {128, 127}};
+  for (size_t r = 0; r < count; ++r) {
+    if (ranges[r].span == 255) {
+      ranges = kHalves;
+      count = 2;
+      break;
+    }
+  }
+  switch (count) {
+    case 0: return MapAvx2<0, false>(request, ranges);
+    case 1: return followed ? MapAvx2<1, true>(request, ranges) : MapAvx2<1, false>(request, ranges);
+    case 2: return followed ? MapAvx2<2, true>(request, ranges) : MapAvx2<2, false>(request, ranges);
     default:
       static_assert(kMaxNameRanges == 3);
-      return followed ? MapAvx2<3, true>(request) : MapAvx2<3, false>(request);
+      return followed ? MapAvx2<3, true>(request, ranges) : MapAvx2<3, false>(request, ranges);
   }
 }
 
