@@ -159,7 +159,7 @@ void LineScanner::MapRegion(const char* data, size_t size) {
   // The maps keep their memory from one region to the next; the mapper
   // writes every word below `words`, so none is cleared first.
   for (std::vector<uint64_t>* map : {&line_feeds_, &marks_, &name_starts_}) {
-    if (map->size() < words) map->resize(words);
+    if (map->size() < words + 1) map->resize(words + 1);
   }
   if (fast_mapper_ == nullptr && size >= kMinFastMappedRegion) fast_mapper_ = ChosenByteMapper();
   const ByteMapper mapper = fast_mapper_ != nullptr ? fast_mapper_ : &MapBytesPortable;
@@ -170,6 +170,14 @@ void LineScanner::MapRegion(const char* data, size_t size) {
   // names are of capitals).
   mapper(ByteMapRequest{data, size, ranges_.data(), ranges_count_, seconds_among_firsts_,
                         line_feeds_.data(), marks_.data(), name_starts_.data()});
+  // The bit past the last byte ends every search.
+  const uint64_t end_bit = uint64_t{1} << (size & 63);
+  for (std::vector<uint64_t>* map : {&line_feeds_, &marks_, &name_starts_}) {
+    uint64_t& word = (*map)[size >> 6];
+    word = (size & 63) == 0 ? end_bit : word | end_bit;
+  }
+  line_feed_word_ = 0;
+  line_feed_bits_ = line_feeds_[0];
 }
 
 size_t LineScanner::ScanNewRegion(const char* data, size_t size, LineFacts* facts) {
@@ -178,8 +186,8 @@ size_t LineScanner::ScanNewRegion(const char* data, size_t size, LineFacts* fact
     return ScanTo(data, size, true, facts);
   }
   MapRegion(data, size);
-  next_mark_ = NextBit(marks_, 0, size);
-  next_name_ = NextBit(name_starts_, 0, size);
+  next_mark_ = NextBit(marks_, 0);
+  next_name_ = NextBit(name_starts_, 0);
   return ScanMapped(data, facts);
 }
 
@@ -190,7 +198,7 @@ size_t LineScanner::VisitMarks(size_t line_feed, LineFacts* facts) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(region_);
   while (next_mark_ < line_feed) {
     const size_t at = next_mark_;
-    next_mark_ = NextBit(marks_, at + 1, region_size_);
+    next_mark_ = NextBit(marks_, at + 1);
     const unsigned char next = bytes[at + 1];
     switch (bytes[at]) {
       case ';':
@@ -211,7 +219,7 @@ size_t LineScanner::VisitMarks(size_t line_feed, LineFacts* facts) {
     }
     if (cut != line_feed) {
       // After ";;" nothing of the line matters.
-      next_mark_ = NextBit(marks_, line_feed + 1, region_size_);
+      next_mark_ = NextBit(marks_, line_feed + 1);
       break;
     }
   }

@@ -94,9 +94,13 @@ class LineScanner {
   size_t ScanMapped(const char* data, LineFacts* facts) {
     const size_t from = static_cast<size_t>(data - region_);
     const size_t end = region_size_;
-    const size_t line_feed = NextBit(line_feeds_, from, end);
+    // The line feeds are taken one after another from the word at hand.
+    while (line_feed_bits_ == 0) line_feed_bits_ = line_feeds_[++line_feed_word_];
+    const size_t line_feed =
+        (line_feed_word_ << 6) + static_cast<size_t>(__builtin_ctzll(line_feed_bits_));
     *facts = LineFacts{line_feed - from, false, false, false, false};
     if (line_feed == end) return end - from;
+    line_feed_bits_ &= line_feed_bits_ - 1;
     continues_at_ = region_ + line_feed + 1;
     size_t cut = line_feed;
     if (next_mark_ < line_feed) cut = VisitMarks(line_feed, facts);
@@ -109,10 +113,10 @@ class LineScanner {
       if (at < cut && second_[static_cast<unsigned char>(region_[at + 1])]) {
         facts->name_byte = true;
         facts->name_from = static_cast<uint32_t>(at - from);  // a region is short
-        next_name_ = NextBit(name_starts_, line_feed + 1, end);
+        next_name_ = NextBit(name_starts_, line_feed + 1);
         break;
       }
-      next_name_ = NextBit(name_starts_, at + 1, end);
+      next_name_ = NextBit(name_starts_, at + 1);
     }
     return line_feed - from;
   }
@@ -121,19 +125,17 @@ class LineScanner {
   // returns where its text ends; next_mark_ then is the first mark after it.
   size_t VisitMarks(size_t line_feed, LineFacts* facts);
 
-  // The position of the first bit set in `bits` at or after `from`, or
-  // `end`. Most calls find it, or the end, in the word of `from`.
-  static size_t NextBit(const std::vector<uint64_t>& bits, size_t from, size_t end) {
-    if (from >= end) return end;
+  // The position of the first bit set in the map `bits` at or after
+  // `from`, which is at most the region's size: the bit of that place, past
+  // the last byte, is set in each map, so that a search needs no other end.
+  [[gnu::always_inline]] static size_t NextBit(const std::vector<uint64_t>& bits, size_t from) {
     size_t word = from >> 6;
-    const uint64_t first = bits[word] >> (from & 63);
-    if (first != 0) return std::min(from + static_cast<size_t>(__builtin_ctzll(first)), end);
-    const size_t last = (end - 1) >> 6;
-    while (word < last) {
-      const uint64_t w = bits[++word];
-      if (w != 0) return std::min((word << 6) + static_cast<size_t>(__builtin_ctzll(w)), end);
-    }
-    return end;
+    uint64_t w = bits[word] >> (from & 63);
+    if (w != 0) return from + static_cast<size_t>(__builtin_ctzll(w));
+    do {
+      w = bits[++word];
+    } while (w == 0);
+    return (word << 6) + static_cast<size_t>(__builtin_ctzll(w));
   }
 
   // Makes the bit maps of data[0, size).
@@ -155,7 +157,9 @@ class LineScanner {
   // the bytes ";", "/", "&", "!" and "{" (where ";;", "/*", "&&" or "!="
   // may start); the bytes that may begin a name (a name begins there only
   // if a possible second byte follows; when every second byte may begin a
-  // name too, only the ones followed by such a byte).
+  // name too, only the ones followed by such a byte). Each map has the bit
+  // after the region's last byte set, in a word of its own when the bytes
+  // fill their words.
   const char* region_ = nullptr;
   size_t region_size_ = 0;
   // Where the next line of the mapped region starts, after the last call;
@@ -165,6 +169,10 @@ class LineScanner {
   // lines scanned so far.
   size_t next_mark_ = 0;
   size_t next_name_ = 0;
+  // The word of the map of line feeds that holds the next line's, with the
+  // bits of the line feeds before it cleared.
+  size_t line_feed_word_ = 0;
+  uint64_t line_feed_bits_ = 0;
   std::vector<uint64_t> line_feeds_, marks_, name_starts_;
   // The bytes that may begin names as a few ranges: when they are not
   // few, the ranges hold some more bytes, which only costs a search that

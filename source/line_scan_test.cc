@@ -263,6 +263,86 @@ TEST(LineScanTest, LongBufferedScanMatchesPlainScan) {
   }
 }
 
+// Whether a name may begin at line[i]: a first byte followed by a second.
+bool NameBeginsAt(const std::string& data, size_t i, const std::array<bool, 256>& first,
+                  const std::array<bool, 256>& second, bool any_second) {
+  return i + 1 < data.size() && first[static_cast<unsigned char>(data[i])] &&
+         (any_second || second[static_cast<unsigned char>(data[i + 1])]);
+}
+
+// Buffers of the lengths around whole words of the maps (the end of the
+// region in the last bit of a word, in the first of the next, or alone in a
+// word of its own), with or without a line feed last, and the last line a
+// name: each line is found where it ends, a line that runs to the end is
+// told so, and the place of the next name byte past a line (where its entry
+// is asked for from memory) is a first byte, with no name beginning before
+// it. Regions are mapped the portable way until a long one comes, the
+// fastest way from there on: one scanner takes short buffers only, the
+// other a long one first, and every scanner takes the longer buffers before
+// the shorter ones, so that its maps hold words of older regions past the
+// end of each new one.
+TEST(LineScanTest, BufferedScanKeepsToTheRegionsEnd) {
+  std::array<bool, 256> first{}, second{};
+  for (char c = 'A'; c <= 'Z'; ++c) first[static_cast<unsigned char>(c)] = true;
+  for (char c : {'B', 'Q'}) second[static_cast<unsigned char>(c)] = true;
+  const size_t short_sizes[] = {257, 256, 255, 193, 192, 191, 129, 128, 127, 65, 64, 63, 2, 1};
+  const size_t long_sizes[] = {40001, 40000, 39999, 32833, 32832, 32831, 32769, 32768};
+  for (bool long_first : {false, true}) {
+    LineScanner scanner;
+    scanner.SetNameBytes(first, second, false, 1);
+    std::vector<size_t> sizes;
+    if (long_first) sizes.assign(std::begin(long_sizes), std::end(long_sizes));
+    sizes.insert(sizes.end(), std::begin(short_sizes), std::end(short_sizes));
+    for (size_t size : sizes) {
+      for (const char* last : {"\n", "x", "AB", "AB\n", "\n\n"}) {
+        // Lines of a few lengths, some with names at their start or
+        // further on (and capitals that are none), up to the last bytes.
+        std::string data;
+        for (size_t line = 0; data.size() < size; ++line) {
+          if (line % 3 == 0) data += "AB";
+          data += std::string(line % 7 * 9, 'x');
+          data += line % 2 == 0 ? " ABC Ax" : " Ax";
+          data += '\n';
+        }
+        const std::string tail = last;
+        data.resize(size >= tail.size() ? size - tail.size() : 0);
+        data += tail;
+        data.resize(size);
+        const std::string where = std::to_string(size) + (long_first ? " long first" : "") +
+                                  " ending [" + tail + "]";
+        size_t at = 0;
+        bool fresh = true;
+        while (at < data.size()) {
+          LineFacts facts;
+          const size_t end = scanner.ScanBuffered(data.data() + at, data.size() - at, fresh, &facts);
+          fresh = false;
+          const size_t line_feed = data.find('\n', at);
+          if (line_feed == std::string::npos) {
+            ASSERT_EQ(end, data.size() - at) << where << " at " << at;
+            break;
+          }
+          ASSERT_EQ(end, line_feed - at) << where << " at " << at;
+          size_t left = 0;
+          const char* ahead = scanner.NextNameByte(&left);
+          size_t next = data.size();
+          if (ahead != nullptr) {
+            next = static_cast<size_t>(ahead - data.data());
+            ASSERT_GT(next, line_feed) << where << " at " << at;
+            ASSERT_LT(next, data.size()) << where << " at " << at;
+            ASSERT_EQ(left, data.size() - next) << where << " at " << at;
+            ASSERT_TRUE(first[static_cast<unsigned char>(data[next])]) << where << " at " << at;
+          }
+          for (size_t i = line_feed + 1; i < next; ++i) {
+            ASSERT_FALSE(NameBeginsAt(data, i, first, second, false))
+                << where << " at " << at << ": a name at " << i << " is passed over";
+          }
+          at = line_feed + 1;
+        }
+      }
+    }
+  }
+}
+
 // Where the first bytes of names make ranges that hold the line feed (a
 // few control bytes among them, joined), the byte after a line's end
 // begins no name of that line, and the next line is searched from its own
