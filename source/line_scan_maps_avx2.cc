@@ -50,11 +50,19 @@ struct Avx2Maps {
   char* name_starts;
 };
 
+// With more than one range, a name byte followed by another is found from
+// the words of the name bytes, each carried until the next is made: a test
+// of the next bytes in the vectors would cost a test of each range again.
+template <size_t kRanges, bool kFollowed>
+constexpr bool kCarried = kFollowed && kRanges > 1;
+
 // Writes the bits of the 32 bytes at `p` into the maps from their byte
 // `at`, with the first kRanges ranges. With kFollowed, a name byte is kept
-// only when the byte after it is one too: that byte, p[32], is read.
+// only when the byte after it is one too: that byte, p[32], is read. Where
+// that is found from the words (kCarried), the name bytes are returned
+// instead.
 template <size_t kRanges, bool kFollowed>
-__attribute__((target("avx2"), always_inline)) inline void Map32(const char* p,
+__attribute__((target("avx2"), always_inline)) inline uint32_t Map32(const char* p,
                                                                  const Avx2Constants& c,
                                                                  Avx2Maps maps, size_t at) {
   const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -71,16 +79,35 @@ __attribute__((target("avx2"), always_inline)) inline void Map32(const char* p,
     const __m256i larger = _mm256_max_epi8(_mm256_add_epi8(v, c.name_bias[0]),
                                            _mm256_add_epi8(next, c.name_bias[0]));
     names = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(c.name_limit[0], larger)));
-  } else if constexpr (kFollowed) {
-    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-    names = static_cast<uint32_t>(_mm256_movemask_epi8(
-        _mm256_and_si256(InRanges<kRanges>(v, c), InRanges<kRanges>(next, c))));
   } else if constexpr (kRanges > 0) {
     names = static_cast<uint32_t>(_mm256_movemask_epi8(InRanges<kRanges>(v, c)));
   }
   std::memcpy(maps.line_feeds + at, &line_feeds, 4);
   std::memcpy(maps.marks + at, &marks, 4);
+  if constexpr (kCarried<kRanges, kFollowed>) return names;
   std::memcpy(maps.name_starts + at, &names, 4);
+  return 0;
+}
+
+// Word w of the maps, for the 64 bytes at `p`. With kCarried, the word of
+// name bytes before it is written, and this one's kept in *carried.
+template <size_t kRanges, bool kFollowed>
+__attribute__((target("avx2"), always_inline)) inline void Map64(const char* p,
+                                                                 const Avx2Constants& c,
+                                                                 Avx2Maps maps, size_t w,
+                                                                 uint64_t* name_starts,
+                                                                 uint64_t* carried) {
+  const uint64_t low = Map32<kRanges, kFollowed>(p, c, maps, 8 * w);
+  const uint64_t high = Map32<kRanges, kFollowed>(p + 32, c, maps, 8 * w + 4);
+  if constexpr (kCarried<kRanges, kFollowed>) {
+    const uint64_t names = low | high << 32;
+    // Each bit of the word before with the next one beside it, as one
+    // shift of the two words.
+    using Pair = unsigned __int128;
+    const uint64_t next = static_cast<uint64_t>((Pair{names} << 64 | *carried) >> 1);
+    if (w > 0) name_starts[w - 1] = *carried & next;
+    *carried = names;
+  }
 }
 
 // The maps of the request, with its first kRanges ranges; with kFollowed,
@@ -107,27 +134,30 @@ __attribute__((target("avx2"))) void MapAvx2(const ByteMapRequest& request,
     c.name_limit[r] = _mm256_set1_epi8(static_cast<char>(ranges[r].span - 127));
   }
 
+  // With kCarried, the name bytes of the word before, kept until the
+  // first bit of the next is known.
+  uint64_t* const name_starts = request.name_starts;
+  uint64_t carried = 0;
   // The words whose bytes all have one more after them (read with
   // kFollowed); the last one, whole or not, is mapped from a copy filled
   // up with zero bytes, whose bits are then cleared.
   const size_t words = (size + 63) / 64;
   const size_t inner = words > 0 ? words - 1 : 0;
   for (size_t w = 0; w < inner; ++w) {
-    Map32<kRanges, kFollowed>(data + 64 * w, c, maps, 8 * w);
-    Map32<kRanges, kFollowed>(data + 64 * w + 32, c, maps, 8 * w + 4);
+    Map64<kRanges, kFollowed>(data + 64 * w, c, maps, w, name_starts, &carried);
   }
   if (words == 0) return;
   const size_t rest = size - 64 * inner;
   alignas(32) char last[96] = {};
   std::memcpy(last, data + 64 * inner, rest);
-  Map32<kRanges, kFollowed>(last, c, maps, 8 * inner);
-  Map32<kRanges, kFollowed>(last + 32, c, maps, 8 * inner + 4);
+  Map64<kRanges, kFollowed>(last, c, maps, inner, name_starts, &carried);
   const uint64_t kept = rest == 64 ? ~uint64_t{0} : (uint64_t{1} << rest) - 1;
   request.line_feeds[inner] &= kept;
   request.marks[inner] &= kept;
+  if constexpr (kCarried<kRanges, kFollowed>) name_starts[inner] = carried & (carried >> 1);
   // The byte after the last one is none, which the zero byte after it in
   // the copy may be.
-  request.name_starts[inner] &= kFollowed ? kept >> 1 : kept;
+  name_starts[inner] &= kFollowed ? kept >> 1 : kept;
 }
 
 void MapBytesAvx2(const ByteMapRequest& request) {
