@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 //
 // The bit maps of a read buffer made 32 bytes at a time with AVX2, each
-// vector's bits written as half a word of each map. The program is built for any x86-64: only the functions
-// marked for AVX2 here use it, and the mapper is taken only on a machine
-// that has it.
+// vector's bits written as half a word of each map. The program is built
+// for any x86-64: only the functions marked for AVX2 here use it, and the
+// mapper is taken only on a machine that has it.
 #include <cpuid.h>
 #include <immintrin.h>
 
@@ -57,10 +57,10 @@ template <size_t kRanges, bool kFollowed>
 constexpr bool kCarried = kFollowed && kRanges > 1;
 
 // Writes the bits of the 32 bytes at `p` into the maps from their byte
-// `at`, with the first kRanges ranges. With kFollowed, a name byte is kept
-// only when the byte after it is one too: that byte, p[32], is read. Where
-// that is found from the words (kCarried), the name bytes are returned
-// instead.
+// `at`, with the first kRanges ranges. With kFollowed and one range, a
+// name byte is kept only when the byte after it is one too: that byte,
+// p[32], is read. Where that is found from the words instead (kCarried),
+// the name bytes are returned, not written.
 template <size_t kRanges, bool kFollowed>
 __attribute__((target("avx2"), always_inline)) inline uint32_t Map32(const char* p,
                                                                  const Avx2Constants& c,
@@ -176,8 +176,10 @@ void MapBytesAvx2(const ByteMapRequest& request) {
   }
   switch (count) {
     case 0: return MapAvx2<0, false>(request, ranges);
-    case 1: return followed ? MapAvx2<1, true>(request, ranges) : MapAvx2<1, false>(request, ranges);
-    case 2: return followed ? MapAvx2<2, true>(request, ranges) : MapAvx2<2, false>(request, ranges);
+    case 1:
+      return followed ? MapAvx2<1, true>(request, ranges) : MapAvx2<1, false>(request, ranges);
+    case 2:
+      return followed ? MapAvx2<2, true>(request, ranges) : MapAvx2<2, false>(request, ranges);
     default:
       static_assert(kMaxNameRanges == 3);
       return followed ? MapAvx2<3, true>(request, ranges) : MapAvx2<3, false>(request, ranges);

@@ -314,7 +314,8 @@ TEST(LineScanTest, BufferedScanKeepsToTheRegionsEnd) {
         bool fresh = true;
         while (at < data.size()) {
           LineFacts facts;
-          const size_t end = scanner.ScanBuffered(data.data() + at, data.size() - at, fresh, &facts);
+          const size_t end =
+              scanner.ScanBuffered(data.data() + at, data.size() - at, fresh, &facts);
           fresh = false;
           const size_t line_feed = data.find('\n', at);
           if (line_feed == std::string::npos) {
