@@ -77,6 +77,15 @@ class Substituter {
   bool ApplySubstitutions(std::string_view text, DefineList& defines, const BuiltinTexts& texts,
                           const LinePlace& place, const LineHints& hints);
 
+  /// ApplySubstitutions in two steps, for a caller that knows the place of
+  /// the line only when a built-in symbol needs it: the definitions, then,
+  /// when may_hold_builtins(), the built-in symbols of the line they made.
+  bool ApplyDefinitions(std::string_view text, DefineList& defines, const LineHints& hints);
+  bool may_hold_builtins(const LineHints& hints) const {
+    return hints.may_hold_braces || made_brace_;
+  }
+  bool ApplyBuiltinsIn(std::string_view text, const BuiltinTexts& texts, const LinePlace& place);
+
   /// True when the last ApplySubstitutions changed its line.
   bool changed() const { return changed_; }
 
@@ -113,9 +122,6 @@ class Substituter {
 #endif
 
  private:
-  // Replaces the built-in symbols that occur in the line being rewritten:
-  // `text` when nothing changed it yet, else line_.
-  bool ApplyBuiltinsIn(std::string_view text, const BuiltinTexts& texts, const LinePlace& place);
   // Replaces the built-in symbols whose bits are set in `which`, the ones
   // that occur in *line.
   bool ApplyBuiltins(std::string* line, unsigned which, const BuiltinTexts& texts,
@@ -221,31 +227,31 @@ inline bool Substituter::ApplyDisjoint(std::string_view text, DefineList& define
   return true;
 }
 
-inline bool Substituter::ApplySubstitutions(std::string_view text, DefineList& defines,
-                                            const BuiltinTexts& texts, const LinePlace& place,
-                                            const LineHints& hints) {
+inline bool Substituter::ApplyDefinitions(std::string_view text, DefineList& defines,
+                                          const LineHints& hints) {
   changed_ = false;
   placed_ = false;
   builtins_replaced_ = false;
   made_operator_ = false;
   made_brace_ = false;
-  if (hints.may_hold_names && defines.has_active()) {
-    switch (defines.FindMatches(text, &matches_, hints.names_from)) {
-      case MatchLayout::kNone:
-        break;
-      case MatchLayout::kDisjoint:
-        if (ApplyDisjoint(text, defines, hints)) {
-          if (placed_) return true;
-          break;
-        }
-        [[fallthrough]];
-      case MatchLayout::kOverlap:
-        if (!ApplyOrdered(text, defines)) return false;
-        break;
-    }
+  if (!hints.may_hold_names || !defines.has_active()) return true;
+  switch (defines.FindMatches(text, &matches_, hints.names_from)) {
+    case MatchLayout::kNone:
+      return true;
+    case MatchLayout::kDisjoint:
+      if (ApplyDisjoint(text, defines, hints)) return true;
+      break;
+    case MatchLayout::kOverlap:
+      break;
   }
-  if (!hints.may_hold_braces && !made_brace_) return true;
-  return ApplyBuiltinsIn(text, texts, place);
+  return ApplyOrdered(text, defines);
+}
+
+inline bool Substituter::ApplySubstitutions(std::string_view text, DefineList& defines,
+                                            const BuiltinTexts& texts, const LinePlace& place,
+                                            const LineHints& hints) {
+  if (!ApplyDefinitions(text, defines, hints)) return false;
+  return !may_hold_builtins(hints) || ApplyBuiltinsIn(text, texts, place);
 }
 
 }  // namespace marloven

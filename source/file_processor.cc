@@ -134,7 +134,6 @@ int WriteSubstitutedLine(SourceState& run, std::string_view line, const LineFact
                          const SourceFile& file, long line_number, OutputWriter& out,
                          size_t first, bool edited, bool may_hold_names) {
   const RunOptions& options = run.options;
-  LinePlace place{file.path, file.base_name, line_number, out.lines() + 1};
   Substituter::LineHints hints;
   hints.may_hold_names = may_hold_names;
   if (!edited) hints.names_from = facts.name_from;
@@ -151,7 +150,10 @@ int WriteSubstitutedLine(SourceState& run, std::string_view line, const LineFact
     run.define_list.PrefetchEntry(ahead, left);
   }
   Substituter& substituter = run.substituter;
-  if (!substituter.ApplySubstitutions(line, run.define_list, run.texts, place, hints)) {
+  if (!substituter.ApplyDefinitions(line, run.define_list, hints) ||
+      (substituter.may_hold_builtins(hints) &&
+       !substituter.ApplyBuiltinsIn(
+           line, run.texts, LinePlace{file.path, file.base_name, line_number, out.lines() + 1}))) {
     ReportInCurrentFile(
         run, line_number,
         FormatText("ERROR: %s(%ld): replacements make the line longer than %zu bytes\a\n",
