@@ -7,9 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "defines/define_list.h"
 #include "defines/version.h"
-#include "text/short_copy.h"
 
 // The test build counts the ways a line is rewritten.
 #ifdef MARLOVEN_COUNT_PATHS
@@ -66,20 +64,7 @@ void SortUnique(std::vector<DefineEntry*>* entries) {
 
 }  // namespace
 
-bool Substituter::ApplyDefinitions(std::string_view text, DefineList& defines,
-                                   size_t names_from) {
-  switch (defines.FindMatches(text, &matches_, names_from)) {
-    case MatchLayout::kNone:
-      return true;
-    case MatchLayout::kDisjoint:
-      if (ApplyDisjoint(text, defines)) {
-        MARLOVEN_COUNT_PATH(disjoint);
-        return true;
-      }
-      break;
-    case MatchLayout::kOverlap:
-      break;
-  }
+bool Substituter::ApplyOrdered(std::string_view text, DefineList& defines) {
   MARLOVEN_COUNT_PATH(in_order);
   unchanged_prefix_ = 0;
   // What the ordered passes insert is not followed up.
@@ -87,55 +72,6 @@ bool Substituter::ApplyDefinitions(std::string_view text, DefineList& defines,
   made_brace_ = true;
   line_.assign(text);
   return ApplyInOrder(&line_, defines);
-}
-
-// When no two occurrences overlap and no inserted value can make or break
-// an occurrence, applying the definitions one after the other in creation
-// order replaces exactly the occurrences found in the original line, so
-// one pass from left to right gives the same line and counts. A value can
-// make an occurrence only by overlapping it: by ending a name that starts
-// before it (the name then holds the byte before the value followed by
-// the value's first byte), or by holding or beginning one.
-bool Substituter::ApplyDisjoint(std::string_view text, DefineList& defines) {
-  size_t grown = text.size();
-  size_t length = text.size();
-  for (const NameMatch& match : matches_) {
-    DefineEntry& entry = *match.entry;
-    if (defines.ValueMayForm(entry)) return false;
-    if (match.start > 0 &&
-        defines.MayEndName(static_cast<unsigned char>(text[match.start - 1]),
-                           static_cast<unsigned char>(entry.Value[0]))) {
-      return false;
-    }
-    // Every ordered step's result is at most the line with all the growth
-    // and none of the shrinking; past the bound, the ordered passes say
-    // which step fails.
-    if (entry.value_length > entry.name_length) grown += entry.value_length - entry.name_length;
-    length = length - entry.name_length + entry.value_length;
-  }
-  if (grown > max_line_) return false;
-  // The new line's length is known, so its pieces are copied into place.
-  if (line_.size() < length) line_.resize(length);
-  char* out = line_.data();
-  size_t from = 0;
-  for (const NameMatch& match : matches_) {
-    DefineEntry& entry = *match.entry;
-    CopyShort(out, text.data() + from, match.start - from);
-    out += match.start - from;
-    CopyShort(out, entry.Value, entry.value_length);
-    out += entry.value_length;
-    from = match.start + entry.name_length;
-    ++entry.Hits;
-    // A value without a byte of an operator makes none: two bytes of the
-    // line never come together, since no value is empty.
-    made_operator_ |= entry.value_has_operator_byte;
-    made_brace_ |= entry.value_has_brace;
-  }
-  CopyShort(out, text.data() + from, text.size() - from);
-  line_.resize(length);
-  changed_ = true;
-  unchanged_prefix_ = matches_.front().start;
-  return true;
 }
 
 // Gives the same line and counts as trying every active definition in
@@ -284,18 +220,8 @@ bool Substituter::ReplaceBuiltins(std::string* line, unsigned which,
 // symbol with the text around it, one pass replaces them all; otherwise
 // each is replaced in its turn, and the line is looked at again after a
 // text that may have formed a later symbol.
-bool Substituter::ApplySubstitutions(std::string_view text, DefineList& defines,
-                                     const BuiltinTexts& texts, const LinePlace& place,
-                                     LineHints hints) {
-  changed_ = false;
-  builtins_replaced_ = false;
-  made_operator_ = false;
-  made_brace_ = false;
-  if (hints.may_hold_names && defines.has_active() &&
-      !ApplyDefinitions(text, defines, hints.names_from)) {
-    return false;
-  }
-  if (!hints.may_hold_braces && !made_brace_) return true;
+bool Substituter::ApplyBuiltinsIn(std::string_view text, const BuiltinTexts& texts,
+                                  const LinePlace& place) {
   const std::string_view current = changed_ ? std::string_view(line_) : text;
   if (current.empty() || std::memchr(current.data(), '{', current.size()) == nullptr) return true;
   const unsigned which = BuiltinsIn(current);

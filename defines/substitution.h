@@ -10,12 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "defines/define_list.h"
 #include "defines/name_index.h"
+#include "text/short_copy.h"
 
 namespace marloven {
-
-class DefineList;
-struct DefineEntry;
 
 /// The run-wide texts that built-in symbols stand for.
 struct BuiltinTexts {
@@ -60,15 +59,40 @@ class Substituter {
     bool may_hold_names = true;
     bool may_hold_braces = true;
     size_t names_from = 0;  // no name begins before this place
+    // Where the new line may go instead of into result(): `room_size`
+    // bytes at `room`. It goes there when it is made in one pass, holds no
+    // "{" and fits, less its first `indent` bytes when `drop_indent`; a
+    // line changed within those bytes or right after them does not.
+    char* room = nullptr;
+    size_t room_size = 0;
+    bool drop_indent = false;
+    size_t indent = 0;
   };
 
   /// The same on `text`, which stays as it is: when anything was replaced,
-  /// changed() is true and result() holds the new line.
+  /// changed() is true and the new line is in result(), or, when placed(),
+  /// the first placed_size() bytes of the room hold it.
+  /// Defined below: the usual line, one pass of its definitions, costs no
+  /// call of its own.
   bool ApplySubstitutions(std::string_view text, DefineList& defines, const BuiltinTexts& texts,
-                          const LinePlace& place, LineHints hints);
+                          const LinePlace& place, const LineHints& hints);
+
+  /// ApplySubstitutions in two steps, for a caller that knows the place of
+  /// the line only when a built-in symbol needs it: the definitions, then,
+  /// when may_hold_builtins(), the built-in symbols of the line they made.
+  bool ApplyDefinitions(std::string_view text, DefineList& defines, const LineHints& hints);
+  bool may_hold_builtins(const LineHints& hints) const {
+    return hints.may_hold_braces || made_brace_;
+  }
+  bool ApplyBuiltinsIn(std::string_view text, const BuiltinTexts& texts, const LinePlace& place);
 
   /// True when the last ApplySubstitutions changed its line.
   bool changed() const { return changed_; }
+
+  /// True when the last ApplySubstitutions put its new line into the room
+  /// its hints gave, placed_size() bytes long.
+  bool placed() const { return placed_; }
+  size_t placed_size() const { return placed_size_; }
 
   /// When changed(), the bytes of the line before this place are as they
   /// were (0 when that is not known).
@@ -102,12 +126,12 @@ class Substituter {
   // that occur in *line.
   bool ApplyBuiltins(std::string* line, unsigned which, const BuiltinTexts& texts,
                      const LinePlace& place);
-  // Puts the result in line_ when anything was replaced.
-  bool ApplyDefinitions(std::string_view text, DefineList& defines, size_t names_from);
-  // Applies the occurrences in matches_ to `text` in one pass, into line_;
-  // false (nothing done) when that might not give what the ordered passes
-  // give.
-  bool ApplyDisjoint(std::string_view text, DefineList& defines);
+  // Applies the occurrences in matches_ to `text` in one pass, into line_
+  // or the room of `hints`; false (nothing done) when that might not give
+  // what the ordered passes give.
+  bool ApplyDisjoint(std::string_view text, DefineList& defines, const LineHints& hints);
+  // Applies the definitions to `text` by ordered passes, into line_.
+  bool ApplyOrdered(std::string_view text, DefineList& defines);
   bool ApplyInOrder(std::string* line, DefineList& defines);
   // Replaces, in one pass, the built-in symbols whose bits are set in
   // `which` by their texts; false when the line would outgrow the bound.
@@ -115,6 +139,8 @@ class Substituter {
 
   size_t max_line_;
   bool changed_ = false;
+  bool placed_ = false;
+  size_t placed_size_ = 0;
   size_t unchanged_prefix_ = 0;
   bool builtins_replaced_ = false;
   bool made_operator_ = false;
@@ -131,6 +157,102 @@ class Substituter {
   std::vector<DefineEntry*> found_;
   std::vector<NameMatch> matches_;
 };
+
+// When no two occurrences overlap and no inserted value can make or break
+// an occurrence, applying the definitions one after the other in creation
+// order replaces exactly the occurrences found in the original line, so
+// one pass from left to right gives the same line and counts. A value can
+// make an occurrence only by overlapping it: by ending a name that starts
+// before it (the name then holds the byte before the value followed by
+// the value's first byte), or by holding or beginning one.
+inline bool Substituter::ApplyDisjoint(std::string_view text, DefineList& defines,
+                                       const LineHints& hints) {
+  size_t grown = text.size();
+  size_t length = text.size();
+  bool made_operator = false;
+  bool made_brace = false;
+  for (const NameMatch& match : matches_) {
+    DefineEntry& entry = *match.entry;
+    if (defines.ValueMayForm(entry)) return false;
+    if (match.start > 0 &&
+        defines.MayEndName(static_cast<unsigned char>(text[match.start - 1]),
+                           static_cast<unsigned char>(entry.Value[0]))) {
+      return false;
+    }
+    // Every ordered step's result is at most the line with all the growth
+    // and none of the shrinking; past the bound, the ordered passes say
+    // which step fails.
+    if (entry.value_length > entry.name_length) grown += entry.value_length - entry.name_length;
+    length = length - entry.name_length + entry.value_length;
+    // A value without a byte of an operator makes none: two bytes of the
+    // line never come together, since no value is empty.
+    made_operator |= entry.value_has_operator_byte;
+    made_brace |= entry.value_has_brace;
+  }
+  if (grown > max_line_) return false;
+#ifdef MARLOVEN_COUNT_PATHS
+  ++path_counts_.disjoint;
+#endif
+  made_operator_ = made_operator;
+  made_brace_ = made_brace;
+  changed_ = true;
+  const size_t first_change = matches_.front().start;
+  unchanged_prefix_ = first_change;
+  // The new line's length is known, so its pieces are copied into place:
+  // into the caller's room when the line is done with then, else into
+  // line_.
+  size_t from = 0;
+  char* out;
+  if (!hints.may_hold_braces && !made_brace &&
+      (!hints.drop_indent || first_change > hints.indent) &&
+      length - (hints.drop_indent ? hints.indent : 0) <= hints.room_size) {
+    if (hints.drop_indent) from = hints.indent;
+    out = hints.room;
+    placed_ = true;
+    placed_size_ = length - from;
+  } else {
+    line_.resize(length);
+    out = line_.data();
+  }
+  for (const NameMatch& match : matches_) {
+    DefineEntry& entry = *match.entry;
+    CopyShort(out, text.data() + from, match.start - from);
+    out += match.start - from;
+    CopyShort(out, entry.Value, entry.value_length);
+    out += entry.value_length;
+    from = match.start + entry.name_length;
+    ++entry.Hits;
+  }
+  CopyShort(out, text.data() + from, text.size() - from);
+  return true;
+}
+
+inline bool Substituter::ApplyDefinitions(std::string_view text, DefineList& defines,
+                                          const LineHints& hints) {
+  changed_ = false;
+  placed_ = false;
+  builtins_replaced_ = false;
+  made_operator_ = false;
+  made_brace_ = false;
+  if (!hints.may_hold_names || !defines.has_active()) return true;
+  switch (defines.FindMatches(text, &matches_, hints.names_from)) {
+    case MatchLayout::kNone:
+      return true;
+    case MatchLayout::kDisjoint:
+      if (ApplyDisjoint(text, defines, hints)) return true;
+      break;
+    case MatchLayout::kOverlap:
+      break;
+  }
+  return ApplyOrdered(text, defines);
+}
+
+inline bool Substituter::ApplySubstitutions(std::string_view text, DefineList& defines,
+                                            const BuiltinTexts& texts, const LinePlace& place,
+                                            const LineHints& hints) {
+  if (!ApplyDefinitions(text, defines, hints)) return false;
+  return !may_hold_builtins(hints) || ApplyBuiltinsIn(text, texts, place);
+}
 
 }  // namespace marloven
 

@@ -284,5 +284,107 @@ TEST(ApplySubstitutionsTest, NamesSharingPrefixesAndSuffixes) {
   EXPECT_EQ(line, expected);
 }
 
+// The new line as the caller writes it when it is not put into a room:
+// when `drop`, less its first `indent` bytes if the line changed only
+// after them, else less all its leading blanks.
+std::string WithoutIndent(std::string_view line, const Substituter& substituter, bool drop,
+                          size_t indent) {
+  const std::string_view text = substituter.changed() ? substituter.result() : line;
+  if (!drop) return std::string(text);
+  size_t cut = indent;
+  if (substituter.changed() && substituter.unchanged_prefix() <= indent) {
+    cut = 0;
+    while (cut < text.size() && (text[cut] == ' ' || text[cut] == '\t')) ++cut;
+  }
+  return std::string(text.substr(cut));
+}
+
+// A line rewritten into the room the caller gives is the line it gets
+// otherwise, with the same counts, and nothing around it is touched: with
+// rooms too small by a byte and more, indentation left out or kept, lines
+// changed within, at or after their indentation, values that hold a brace
+// or a blank, and lines that grow past the bound.
+TEST(ApplySubstitutionsTest, LinePutIntoTheRoomIsTheLineMadeOtherwise) {
+  std::mt19937 random(77);
+  const BuiltinTexts texts = SampleTexts();
+  const LinePlace place{"F.RXS", "F.RXS", 4, 9};
+  const std::vector<std::string> pieces = {"a", "b", "c", " ", "\t", "ab", "x", "{", "{Time}"};
+  auto random_text = [&](int min, int max) {
+    std::string text;
+    const int count = min + static_cast<int>(random() % (max - min + 1));
+    for (int i = 0; i < count; ++i) {
+      // Now and then a brace or a symbol, which keep a line out of the room.
+      const size_t pick = random() % 16 == 0 ? random() % pieces.size() : random() % 7;
+      text += pieces[i == 0 ? pick % 3 : pick];
+    }
+    return text;
+  };
+  long placed = 0;
+  long not_placed = 0;
+  long too_long = 0;
+  for (int round = 0; round < 1000; ++round) {
+    DefineList defines;
+    const size_t bound = round % 3 == 0 ? 24 : 1 << 20;
+    Substituter plain(bound);
+    Substituter into_room(bound);
+    for (int i = 0; i < 1 + static_cast<int>(random() % 5); ++i) {
+      std::string name = random_text(1, 2);
+      std::string value = pieces[random() % 7] + random_text(0, 5);
+      ASSERT_FALSE(defines.AddDefine(name, value));
+    }
+    for (int i = 0; i < 40; ++i) {
+      const std::string indent(random() % 4, random() % 2 ? ' ' : '\t');
+      const std::string line = indent + random_text(1, 20);
+      Substituter::LineHints hints;
+      hints.may_hold_braces = line.find('{') != std::string::npos;
+      hints.drop_indent = random() % 2 == 0;
+      hints.indent = indent.size();
+      std::vector<int64_t> before;
+      for (DefineEntry* e = defines.head(); e != nullptr; e = e->Next) before.push_back(e->Hits);
+      const bool fits = plain.ApplySubstitutions(std::string_view(line), defines, texts, place,
+                                                 Substituter::LineHints{});
+      ASSERT_FALSE(plain.placed());
+      const std::string expected = WithoutIndent(line, plain, hints.drop_indent, hints.indent);
+      std::vector<int64_t> plain_hits;
+      size_t k = 0;
+      for (DefineEntry* e = defines.head(); e != nullptr; e = e->Next, ++k) {
+        plain_hits.push_back(e->Hits - before[k]);
+        before[k] = e->Hits;
+      }
+      // A room of about the new line's size, a few bytes more or less.
+      const size_t size = expected.size() + random() % 5 - std::min<size_t>(2, expected.size());
+      std::string room(size + 16, '#');
+      hints.room = room.data();
+      hints.room_size = size;
+      ASSERT_EQ(into_room.ApplySubstitutions(std::string_view(line), defines, texts, place, hints),
+                fits);
+      k = 0;
+      for (DefineEntry* e = defines.head(); e != nullptr; e = e->Next, ++k) {
+        ASSERT_EQ(e->Hits - before[k], plain_hits[k]) << "line [" << line << "]";
+      }
+      if (!fits) {
+        ++too_long;
+        continue;
+      }
+      ASSERT_EQ(into_room.changed(), plain.changed());
+      ASSERT_EQ(into_room.may_have_made_operator(), plain.may_have_made_operator());
+      if (into_room.placed()) {
+        ++placed;
+        ASSERT_LE(into_room.placed_size(), size);
+        ASSERT_EQ(room.substr(0, into_room.placed_size()), expected) << "line [" << line << "]";
+        ASSERT_EQ(room.substr(into_room.placed_size()),
+                  std::string(room.size() - into_room.placed_size(), '#'));
+      } else {
+        ++not_placed;
+        ASSERT_EQ(WithoutIndent(line, into_room, hints.drop_indent, hints.indent), expected) << "line [" << line << "]";
+        ASSERT_EQ(room, std::string(size + 16, '#'));
+      }
+    }
+  }
+  EXPECT_GT(placed, 1000);
+  EXPECT_GT(not_placed, 1000);
+  EXPECT_GT(too_long, 100);
+}
+
 }  // namespace
 }  // namespace marloven

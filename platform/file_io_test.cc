@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -201,6 +203,46 @@ TEST_F(FileIoTest, TextLinesOfEveryLengthAreWrittenWhole) {
   ASSERT_TRUE(out.Close());
   ASSERT_TRUE(out.MoveIntoPlace(&error)) << error;
   EXPECT_EQ(ReadFile(path), expected);
+}
+
+// Lines put in place in the buffer's free part when they fit there, and
+// written as text lines when they do not: near the buffer's end, lines a
+// byte or two shorter or longer than the free part, or just as long. The
+// file holds every line once, in order, each ended as a text line is.
+TEST_F(FileIoTest, LinesPutInPlaceAreWrittenAsTextLines) {
+  std::string path = (dir_.path() / "out").string();
+  OutputFile out;
+  std::string error;
+  ASSERT_TRUE(out.OpenTemporary(path, FileStatus(), &error));
+  std::string expected;
+  long put = 0;
+  long refused = 0;
+  const long near_end[] = {-2, -1, 0, 1, 2};
+  for (int i = 0; i < 20000; ++i) {
+    size_t room_size = 0;
+    char* room = out.LineRoom(&room_size);
+    size_t size = 1 + static_cast<size_t>(i % 100);
+    if (room_size < 120) {
+      const long near = static_cast<long>(room_size) + near_end[i % 5];
+      size = static_cast<size_t>(std::max(1L, near));
+    }
+    std::string line(size, ' ');
+    for (size_t j = 0; j < size; ++j) line[j] = static_cast<char>('!' + (i + j) % 90);
+    if (room_size >= size) {
+      std::memcpy(room, line.data(), size);
+      out.EndLineInRoom(size);
+      ++put;
+    } else {
+      out.WriteTextLine(line);
+      ++refused;
+    }
+    expected += line + "\r\n";
+  }
+  ASSERT_TRUE(out.Close());
+  ASSERT_TRUE(out.MoveIntoPlace(&error)) << error;
+  EXPECT_EQ(ReadFile(path), expected);
+  EXPECT_GT(put, 0);
+  EXPECT_GT(refused, 0);
 }
 
 TEST_F(FileIoTest, WriteErrorIsSticky) {

@@ -81,6 +81,21 @@ class OutputFile {
     Append("\r\n", 2);
   }
 
+  /// The free part of the buffer, where a line may be put in place before
+  /// EndLineInRoom: *size bytes, less the two of its line end.
+  char* LineRoom(size_t* size) {
+    const size_t free = kBufferSize - used_;
+    *size = free > 2 ? free - 2 : 0;
+    return buffer_.get() + used_;
+  }
+
+  /// Ends the line of `size` bytes (at most what LineRoom gave) put at the
+  /// place LineRoom gave, as WriteTextLine would have written it.
+  void EndLineInRoom(size_t size) {
+    std::memcpy(buffer_.get() + used_ + size, "\r\n", 2);
+    used_ += size + 2;
+  }
+
   /// Writes the buffer to the file; returns false (and sets the error flag)
   /// when that fails.
   bool Flush();

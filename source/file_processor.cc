@@ -115,6 +115,83 @@ bool MayBeginNameAt(const DefineList& defines, std::string_view line, const Comm
   return false;
 }
 
+// Looks for suspicious text in the written line `text`.
+int CheckWrittenLine(SourceState& run, long line_number, std::string_view text) {
+  const RunOptions& options = run.options;
+  std::string report;
+  if (CheckSussText(options.DieOnSussText, line_number, text, &report) == 0) return 0;
+  ReportInCurrentFile(run, line_number, report,
+                      options.DieOnSussText ? Severity::kError : Severity::kWarning);
+  return options.DieOnSussText ? kExitSussText : 0;
+}
+
+// Replaces the names and built-in symbols that `line` may hold, then
+// writes it as ProcessLine does; `first` is where its indentation ends.
+// Apart from the line loop: the search of the line costs more than the
+// call, and the loop keeps its state for the other lines.
+[[gnu::noinline]]
+int WriteSubstitutedLine(SourceState& run, std::string_view line, const LineFacts& facts,
+                         const SourceFile& file, long line_number, OutputWriter& out,
+                         size_t first, bool edited, bool may_hold_names) {
+  const RunOptions& options = run.options;
+  Substituter::LineHints hints;
+  hints.may_hold_names = may_hold_names;
+  if (!edited) hints.names_from = facts.name_from;
+  hints.may_hold_braces = facts.brace;
+  // A line rewritten in one pass is put straight into the output.
+  hints.room = out.LineRoom(&hints.room_size);
+  hints.drop_indent = options.RemoveIndents;
+  hints.indent = first;
+  // The next place where a name may begin, in a later line, will be
+  // looked up: its entry is asked for from memory now, to be at hand
+  // then.
+  size_t left = 0;
+  if (const char* ahead = run.line_scanner.NextNameByte(&left)) {
+    run.define_list.PrefetchEntry(ahead, left);
+  }
+  Substituter& substituter = run.substituter;
+  if (!substituter.ApplyDefinitions(line, run.define_list, hints) ||
+      (substituter.may_hold_builtins(hints) &&
+       !substituter.ApplyBuiltinsIn(
+           line, run.texts, LinePlace{file.path, file.base_name, line_number, out.lines() + 1}))) {
+    ReportInCurrentFile(
+        run, line_number,
+        FormatText("ERROR: %s(%ld): replacements make the line longer than %zu bytes\a\n",
+                   file.path.c_str(), line_number, run.max_line_length));
+    return kExitNoMemory;
+  }
+  std::string_view text = line;
+  if (substituter.placed()) {
+    out.EndSourceLineInRoom(file.map_index, line_number, substituter.placed_size());
+    text = std::string_view(hints.room, substituter.placed_size());
+    // Comments taken out, or a value, may have brought an operator
+    // together.
+    if (!edited && !facts.operator_pair && !substituter.may_have_made_operator()) return 0;
+    return CheckWrittenLine(run, line_number, text);
+  }
+  const bool changed = substituter.changed();
+  if (changed) text = substituter.result();
+  if (options.RemoveIndents) {
+    // A line changed only after its indentation keeps it.
+    const bool same_indent = !changed || substituter.unchanged_prefix() > first;
+    text.remove_prefix(same_indent ? first : SkipWhiteSpace(text));
+  }
+  if (!changed) {
+    out.WriteSourceTextLine(file.map_index, line_number, text);
+    // Comments taken out may have brought an operator together.
+    if (!edited && !facts.operator_pair) return 0;
+  } else if (substituter.may_hold_line_feed()) {
+    // A built-in symbol's text (a file name) may hold a line feed.
+    out.WriteSourceLine(file.map_index, line_number, text);
+  } else {
+    out.WriteSourceTextLine(file.map_index, line_number, text);
+    // Comments taken out, or a value, may have brought an operator
+    // together.
+    if (!edited && !facts.operator_pair && !substituter.may_have_made_operator()) return 0;
+  }
+  return CheckWrittenLine(run, line_number, text);
+}
+
 // Classifies, cleans and writes one line read from `file`: its text up to
 // the first ";;", without trailing white space, where it stands in the read
 // buffer. `facts` is what the scan of the line found; `cleaned` holds the
@@ -153,55 +230,15 @@ int ProcessLine(SourceState& run, std::string_view line, const LineFacts& facts,
       if (!may_hold_names) may_hold_names = MayBeginNameAt(run.define_list, line, joins);
     }
   }
-  std::string_view text = line;
-  bool changed = false;
   if (may_hold_names || facts.brace) {
-    LinePlace place{file.path, file.base_name, line_number, out.lines() + 1};
-    Substituter::LineHints hints;
-    hints.may_hold_names = may_hold_names;
-    if (!edited) hints.names_from = facts.name_from;
-    hints.may_hold_braces = facts.brace;
-    // The next place where a name may begin, in a later line, will be
-    // looked up: its entry is asked for from memory now, to be at hand
-    // then.
-    size_t left = 0;
-    if (const char* ahead = run.line_scanner.NextNameByte(&left)) {
-      run.define_list.PrefetchEntry(ahead, left);
-    }
-    Substituter& substituter = run.substituter;
-    if (!substituter.ApplySubstitutions(line, run.define_list, run.texts, place, hints)) {
-      ReportInCurrentFile(
-          run, line_number,
-          FormatText("ERROR: %s(%ld): replacements make the line longer than %zu bytes\a\n",
-                     file.path.c_str(), line_number, run.max_line_length));
-      return kExitNoMemory;
-    }
-    changed = substituter.changed();
-    if (changed) text = substituter.result();
+    return WriteSubstitutedLine(run, line, facts, file, line_number, out, first, edited,
+                                may_hold_names);
   }
-  if (options.RemoveIndents) {
-    // A line changed only after its indentation keeps it.
-    const bool same_indent = !changed || run.substituter.unchanged_prefix() > first;
-    text.remove_prefix(same_indent ? first : SkipWhiteSpace(text));
-  }
-  if (!changed) {
-    out.WriteSourceTextLine(file.map_index, line_number, text);
-    // Comments taken out may have brought an operator together.
-    if (!edited && !facts.operator_pair) return 0;
-  } else if (run.substituter.may_hold_line_feed()) {
-    // A built-in symbol's text (a file name) may hold a line feed.
-    out.WriteSourceLine(file.map_index, line_number, text);
-  } else {
-    out.WriteSourceTextLine(file.map_index, line_number, text);
-    // Comments taken out, or a value, may have brought an operator
-    // together.
-    if (!edited && !facts.operator_pair && !run.substituter.may_have_made_operator()) return 0;
-  }
-  std::string report;
-  if (CheckSussText(options.DieOnSussText, line_number, text, &report) == 0) return 0;
-  ReportInCurrentFile(run, line_number, report,
-                      options.DieOnSussText ? Severity::kError : Severity::kWarning);
-  return options.DieOnSussText ? kExitSussText : 0;
+  if (options.RemoveIndents) line.remove_prefix(first);
+  out.WriteSourceTextLine(file.map_index, line_number, line);
+  // Comments taken out may have brought an operator together.
+  if (!edited && !facts.operator_pair) return 0;
+  return CheckWrittenLine(run, line_number, line);
 }
 
 }  // namespace

@@ -208,5 +208,60 @@ TEST_F(FileProcessorTest, RecordsEachFileAsOpenedAndAsShown) {
   EXPECT_EQ(state_.TotalLinesRead, 4);
 }
 
+// Lines changed by a definition, many more than the output buffer holds, of
+// lengths that bring the buffer's end at every place of a line: each is
+// written whole and recorded in the line map as its own source line,
+// whether it went straight into the buffer or waited for a flush. Names
+// stand within, at the end of and after the indentation.
+class FlushedLinesTest : public FileProcessorTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(FlushedLinesTest, AreWrittenWholeAcrossFlushes) {
+  const bool remove_indents = GetParam();
+  state_.options.RemoveIndents = remove_indents;
+  std::string source = "#define NAME value-of-the-name\n#define \" X\" said\n";
+  std::string expected;
+  for (int i = 0; i < 6000; ++i) {
+    const std::string indent(static_cast<size_t>(i % 3), ' ');
+    const std::string tail(static_cast<size_t>(i % 53 + 1), 'p');
+    const std::string kept = remove_indents ? "" : indent;
+    std::string line;
+    std::string written;
+    switch (i % 4) {
+      case 0:
+        line = "say NAME " + tail + " NAME";
+        written = kept + "say value-of-the-name " + tail + " value-of-the-name";
+        break;
+      case 1:
+        // The name takes in the indentation's last blank, if there is one.
+        line = "X " + tail;
+        written = indent.empty() ? line
+                  : (remove_indents ? "" : indent.substr(1)) + "said " + tail;
+        break;
+      case 2:
+        line = "NAME" + tail;
+        written = kept + "value-of-the-name" + tail;
+        break;
+      default:
+        line = "say " + tail;
+        written = kept + line;
+        break;
+    }
+    source += indent + line + "\n";
+    expected += written + "\r\n";
+  }
+  EXPECT_EQ(Body(source), expected);
+  // The body's first line is output line 2, from source line 3.
+  for (long out_line = 2; out_line < 6002; out_line += 997) {
+    std::string shown;
+    long line = 0;
+    ASSERT_TRUE(state_.line_map.Lookup(out_line, &shown, &line));
+    EXPECT_EQ(shown, "MAIN.RXS");
+    EXPECT_EQ(line, out_line + 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Indents, FlushedLinesTest, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Removed" : "Kept"; });
+
 }  // namespace
 }  // namespace marloven

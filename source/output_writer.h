@@ -48,6 +48,18 @@ class OutputWriter {
     line_map_.RecordSource(file, line);
   }
 
+  /// Where a source line may be put in place, *size bytes long at most,
+  /// before EndSourceLineInRoom.
+  char* LineRoom(size_t* size) { return file_.LineRoom(size); }
+
+  /// Writes as WriteSourceTextLine does the `size` bytes put at LineRoom's
+  /// place, which hold no line feed.
+  void EndSourceLineInRoom(uint32_t file, long line, size_t size) {
+    file_.EndLineInRoom(size);
+    ++lines_;
+    line_map_.RecordSource(file, line);
+  }
+
   /// Output lines written so far.
   long lines() const { return lines_; }
 

@@ -10,11 +10,19 @@
 namespace marloven {
 
 /// Copies n bytes from `from` to `to` (which do not overlap); a piece of
-/// at most sixteen bytes, the usual one, in two overlapping moves without a
+/// at most 32 bytes, the usual one, in two overlapping moves without a
 /// call.
 inline void CopyShort(char* to, const char* from, size_t n) {
   if (n > 16) {
-    std::memcpy(to, from, n);
+    if (n > 32) {
+      std::memcpy(to, from, n);
+      return;
+    }
+    char head[16], tail[16];
+    std::memcpy(head, from, 16);
+    std::memcpy(tail, from + n - 16, 16);
+    std::memcpy(to, head, 16);
+    std::memcpy(to + n - 16, tail, 16);
   } else if (n >= 8) {
     uint64_t head, tail;
     std::memcpy(&head, from, 8);
