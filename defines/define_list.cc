@@ -410,19 +410,7 @@ inline void DefineList::CountLength(size_t length, bool added) {
 void DefineList::CheckValue(DefineEntry& entry) {
   const std::string_view value = entry.value();
   if (LooksUpNames()) {
-    // A name in the value, or a place near its end where a name may begin
-    // and run on past it.
-    std::vector<NameMatch> found;
-    MatchLayout layout;
-    bool may_form = !LookUpMatches(value, 0, ~size_t{0}, &found, &layout) || !found.empty();
-    const size_t reach = lengths_.back().length - 1;
-    for (size_t s = value.size() > reach ? value.size() - reach : 0; s < value.size() && !may_form;
-         ++s) {
-      const auto first = static_cast<unsigned char>(value[s]);
-      may_form = first_bytes_[first] &&
-                 (s + 1 == value.size() || StartsName(first, static_cast<unsigned char>(value[s + 1])));
-    }
-    entry.value_may_form = may_form;
+    entry.value_may_form = ValueMayFormByLookups(value);
   } else {
     IndexPending();
     bool holds_name, open_end;
@@ -430,6 +418,43 @@ void DefineList::CheckValue(DefineEntry& entry) {
     entry.value_may_form = holds_name || open_end || recent_.AnyBegins(value);
   }
   entry.checked_generation = generation_;
+}
+
+bool DefineList::ValueMayFormByLookups(std::string_view value) const {
+  // One walk of the value: at each place where a name may begin, either a
+  // name may run on past the value's end, or the texts of the names'
+  // lengths are looked up.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
+  const size_t size = value.size();
+  const size_t longest = lengths_.back().length;
+  const bool one_byte = lengths_.front().length == 1;
+  for (size_t p = 0; p < size; ++p) {
+    // Bytes that begin no name are passed over four at a time.
+    while (p + 4 <= size &&
+           (int{first_bytes_[bytes[p]]} | int{first_bytes_[bytes[p + 1]]} |
+            int{first_bytes_[bytes[p + 2]]} | int{first_bytes_[bytes[p + 3]]}) == 0) {
+      p += 4;
+    }
+    if (p >= size) break;
+    if (!first_bytes_[bytes[p]]) continue;
+    const bool starts = p + 1 == size || StartsName(bytes[p], bytes[p + 1]);
+    // Without the pair of a name's start, only a one-byte name may stand
+    // here.
+    if (!starts && !one_byte) continue;
+    if (starts && p + longest > size) return true;
+    if (NameStandsAt(value, p, starts)) return true;
+  }
+  return false;
+}
+
+bool DefineList::NameStandsAt(std::string_view text, size_t p, bool starts) const {
+  for (const LengthCount& length : lengths_) {
+    if (p + length.length > text.size()) break;
+    if (length.length > 1 && !starts) break;
+    const std::string_view candidate = text.substr(p, length.length);
+    if (slots_[SlotOf(candidate, HashName(candidate))].entry != nullptr) return true;
+  }
+  return false;
 }
 
 bool DefineList::NameMayHoldStart(DefineEntry& entry) const {
