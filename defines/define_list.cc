@@ -58,20 +58,22 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
 }
 
 // What a byte of a value says about it: kBraceByte for "{", kOperatorByte
-// for a byte of "&&" or "!=".
+// for a byte of "&&" or "!=", kZeroByte for a zero byte.
 constexpr unsigned char kBraceByte = 1;
 constexpr unsigned char kOperatorByte = 2;
+constexpr unsigned char kZeroByte = 4;
 constexpr std::array<unsigned char, 256> kValueByteFlags = [] {
   std::array<unsigned char, 256> flags{};
   flags['{'] = kBraceByte;
   flags['&'] = kOperatorByte;
   flags['!'] = kOperatorByte;
   flags['='] = kOperatorByte;
+  flags[0] = kZeroByte;
   return flags;
 }();
 
-// Sets the flags of `entry` that say whether `value` holds a "{", and a
-// byte of "&&" or "!=", reading four bytes a step.
+// Sets the flags of `entry` that say whether `value` holds a "{", a byte
+// of "&&" or "!=", and a zero byte, reading four bytes a step.
 void MarkValueBytes(std::string_view value, DefineEntry* entry) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
   const size_t size = value.size();
@@ -84,6 +86,7 @@ void MarkValueBytes(std::string_view value, DefineEntry* entry) {
   for (; i < size; ++i) flags |= kValueByteFlags[bytes[i]];
   entry->value_has_brace = (flags & kBraceByte) != 0;
   entry->value_has_operator_byte = (flags & kOperatorByte) != 0;
+  entry->value_has_zero = (flags & kZeroByte) != 0;
 }
 
 // Copies `text` to `to` and ends it with a zero byte.
@@ -279,7 +282,7 @@ void DefineList::RetireDefine(std::string_view name) {
   RetireDefine(name, HashName(name));
 }
 
-inline size_t DefineList::RetireDefine(std::string_view name, uint64_t hash) {
+[[gnu::always_inline]] inline size_t DefineList::RetireDefine(std::string_view name, uint64_t hash) {
   size_t hole = SlotOf(name, hash);
   DefineEntry* entry = slots_[hole].entry;
   if (entry == nullptr) return hole;

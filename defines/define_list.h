@@ -41,6 +41,8 @@ struct DefineEntry {
   // Whether the value holds a "{", and a byte of "&&" or "!=".
   bool value_has_brace = false;
   bool value_has_operator_byte = false;
+  // Whether the value holds a zero byte.
+  bool value_has_zero = false;
   // Whether a name may begin inside this one, as known for the names of
   // generation `inner_checked_generation`.
   bool name_may_hold_start = true;

@@ -137,21 +137,25 @@ TEST(DefineListTest, CollectsOccurringActiveNames) {
   EXPECT_EQ(found[0]->value(), "1");
 }
 
-// Whether a value holds a "{", and a byte of "&&" or "!=": the mark at
-// every place of values of every length up to a few steps of four bytes.
+// Whether a value holds a "{", a byte of "&&" or "!=", and a zero byte:
+// the mark at every place of values of every length up to a few steps of
+// four bytes.
 TEST(DefineListTest, MarksTheBytesOfAValue) {
   const struct {
     char mark;
     bool brace;
     bool operator_byte;
-  } marks[] = {{'{', true, false}, {'&', false, true}, {'!', false, true},
-               {'=', false, true}, {'}', false, false}, {'|', false, false}};
+    bool zero;
+  } marks[] = {{'{', true, false, false}, {'&', false, true, false}, {'!', false, true, false},
+               {'=', false, true, false}, {'}', false, false, false}, {'|', false, false, false},
+               {'\0', false, false, true}};
   DefineList list;
   for (size_t length = 1; length <= 19; ++length) {
     const std::string plain(length, 'v');
     ASSERT_FALSE(list.AddDefine("PLAIN", plain));
     EXPECT_FALSE(list.FindActive("PLAIN")->value_has_brace) << length;
     EXPECT_FALSE(list.FindActive("PLAIN")->value_has_operator_byte) << length;
+    EXPECT_FALSE(list.FindActive("PLAIN")->value_has_zero) << length;
     for (const auto& m : marks) {
       for (size_t at = 0; at < length; ++at) {
         std::string value = plain;
@@ -160,6 +164,7 @@ TEST(DefineListTest, MarksTheBytesOfAValue) {
         const DefineEntry* entry = list.FindActive("MARKED");
         EXPECT_EQ(entry->value_has_brace, m.brace) << value;
         EXPECT_EQ(entry->value_has_operator_byte, m.operator_byte) << value;
+        EXPECT_EQ(entry->value_has_zero, m.zero) << length << " " << at;
       }
     }
   }
