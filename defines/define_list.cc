@@ -328,26 +328,24 @@ inline void DefineList::NoteName(std::string_view name) {
     const size_t pair = (size_t{first} << 8) | second;
     start_pairs_[pair >> 6] |= uint64_t{1} << (pair & 63);
   }
-  // Two bytes a step, both read before the stores; the byte before is
-  // carried along.
-  size_t before = first;
+  // Pair (a << 8 | b) is bit b & 63 of word a * 4 + b / 64: the byte
+  // before is carried along as its word's start. Two bytes a step, both
+  // read before the stores.
+  size_t before = size_t{first} << 2;
   size_t i = 1;
   for (; i + 2 <= size; i += 2) {
     const size_t one = bytes[i];
     const size_t two = bytes[i + 1];
     inner_bytes_[one] = true;
     inner_bytes_[two] = true;
-    const size_t pair_one = (before << 8) | one;
-    const size_t pair_two = (one << 8) | two;
-    inner_pairs_[pair_one >> 6] |= uint64_t{1} << (pair_one & 63);
-    inner_pairs_[pair_two >> 6] |= uint64_t{1} << (pair_two & 63);
-    before = two;
+    inner_pairs_[before + (one >> 6)] |= uint64_t{1} << (one & 63);
+    inner_pairs_[(one << 2) + (two >> 6)] |= uint64_t{1} << (two & 63);
+    before = two << 2;
   }
   if (i < size) {
     const size_t byte = bytes[i];
     inner_bytes_[byte] = true;
-    const size_t pair = (before << 8) | byte;
-    inner_pairs_[pair >> 6] |= uint64_t{1} << (pair & 63);
+    inner_pairs_[before + (byte >> 6)] |= uint64_t{1} << (byte & 63);
   }
 }
 
