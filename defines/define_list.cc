@@ -421,7 +421,7 @@ void DefineList::CheckValue(DefineEntry& entry) {
   entry.checked_generation = generation_;
 }
 
-bool DefineList::ValueMayFormByLookups(std::string_view value) const {
+[[gnu::always_inline]] inline bool DefineList::ValueMayFormByLookups(std::string_view value) const {
   // One walk of the value: at each place where a name may begin, either a
   // name may run on past the value's end, or the texts of the names'
   // lengths are looked up.
