@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -104,6 +105,50 @@ TEST(DefineListTest, RetireAndDefineAgain) {
   const std::vector<Row> expected = {
       {"X", "1", false}, {"X", "2", false}, {"Y", "y", true}, {"X", "3", true}};
   EXPECT_EQ(Rows(list), expected);
+}
+
+// Definitions made, made again and retired while the index of names grows
+// many times over: every name stays found with its latest value, by one
+// active entry, against a map kept beside it.
+TEST(DefineListTest, RedefinesAndRetiresWhileTheIndexGrows) {
+  DefineList list;
+  std::map<std::string, std::string> model;
+  for (int i = 0; i < 5000; ++i) {
+    const std::string name = "NAME_" + std::to_string(i);
+    ASSERT_FALSE(list.AddDefine(name, "v" + std::to_string(i)));
+    model[name] = "v" + std::to_string(i);
+    // An earlier name made again, another retired, and one of those made
+    // once more after its retirement.
+    const std::string again = "NAME_" + std::to_string(i / 2);
+    ASSERT_FALSE(list.AddDefine(again, "again" + std::to_string(i)));
+    model[again] = "again" + std::to_string(i);
+    if (i % 3 == 0) {
+      const std::string gone = "NAME_" + std::to_string(i / 3);
+      list.RetireDefine(gone);
+      model.erase(gone);
+      if (i % 9 == 0) {
+        ASSERT_FALSE(list.AddDefine(gone, "back" + std::to_string(i)));
+        model[gone] = "back" + std::to_string(i);
+      }
+    }
+  }
+  std::map<std::string, int> active;
+  for (const DefineEntry* e = list.head(); e != nullptr; e = e->Next) {
+    if (e->Active) ++active[std::string(e->name())];
+  }
+  EXPECT_EQ(active.size(), model.size());
+  for (const auto& [name, value] : model) {
+    EXPECT_EQ(active[name], 1) << name;
+    const DefineEntry* entry = list.FindActive(name);
+    ASSERT_NE(entry, nullptr) << name;
+    EXPECT_EQ(entry->value(), value) << name;
+  }
+  for (int i = 0; i < 5000; ++i) {
+    const std::string name = "NAME_" + std::to_string(i);
+    if (model.count(name) == 0) {
+      EXPECT_EQ(list.FindActive(name), nullptr) << name;
+    }
+  }
 }
 
 // The values of the entries above `after` whose names occur in `text`.
