@@ -58,20 +58,22 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
 }
 
 // What a byte of a value says about it: kBraceByte for "{", kOperatorByte
-// for a byte of "&&" or "!=".
+// for a byte of "&&" or "!=", kZeroByte for a zero byte.
 constexpr unsigned char kBraceByte = 1;
 constexpr unsigned char kOperatorByte = 2;
+constexpr unsigned char kZeroByte = 4;
 constexpr std::array<unsigned char, 256> kValueByteFlags = [] {
   std::array<unsigned char, 256> flags{};
   flags['{'] = kBraceByte;
   flags['&'] = kOperatorByte;
   flags['!'] = kOperatorByte;
   flags['='] = kOperatorByte;
+  flags[0] = kZeroByte;
   return flags;
 }();
 
-// Sets the flags of `entry` that say whether `value` holds a "{", and a
-// byte of "&&" or "!=", reading four bytes a step.
+// Sets the flags of `entry` that say whether `value` holds a "{", a byte
+// of "&&" or "!=", and a zero byte, reading four bytes a step.
 void MarkValueBytes(std::string_view value, DefineEntry* entry) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
   const size_t size = value.size();
@@ -84,6 +86,7 @@ void MarkValueBytes(std::string_view value, DefineEntry* entry) {
   for (; i < size; ++i) flags |= kValueByteFlags[bytes[i]];
   entry->value_has_brace = (flags & kBraceByte) != 0;
   entry->value_has_operator_byte = (flags & kOperatorByte) != 0;
+  entry->value_has_zero = (flags & kZeroByte) != 0;
 }
 
 // Copies `text` to `to` and ends it with a zero byte.
@@ -279,7 +282,7 @@ void DefineList::RetireDefine(std::string_view name) {
   RetireDefine(name, HashName(name));
 }
 
-inline size_t DefineList::RetireDefine(std::string_view name, uint64_t hash) {
+[[gnu::always_inline]] inline size_t DefineList::RetireDefine(std::string_view name, uint64_t hash) {
   size_t hole = SlotOf(name, hash);
   DefineEntry* entry = slots_[hole].entry;
   if (entry == nullptr) return hole;
@@ -325,26 +328,24 @@ inline void DefineList::NoteName(std::string_view name) {
     const size_t pair = (size_t{first} << 8) | second;
     start_pairs_[pair >> 6] |= uint64_t{1} << (pair & 63);
   }
-  // Two bytes a step, both read before the stores; the byte before is
-  // carried along.
-  size_t before = first;
+  // Pair (a << 8 | b) is bit b & 63 of word a * 4 + b / 64: the byte
+  // before is carried along as its word's start. Two bytes a step, both
+  // read before the stores.
+  size_t before = size_t{first} << 2;
   size_t i = 1;
   for (; i + 2 <= size; i += 2) {
     const size_t one = bytes[i];
     const size_t two = bytes[i + 1];
     inner_bytes_[one] = true;
     inner_bytes_[two] = true;
-    const size_t pair_one = (before << 8) | one;
-    const size_t pair_two = (one << 8) | two;
-    inner_pairs_[pair_one >> 6] |= uint64_t{1} << (pair_one & 63);
-    inner_pairs_[pair_two >> 6] |= uint64_t{1} << (pair_two & 63);
-    before = two;
+    inner_pairs_[before + (one >> 6)] |= uint64_t{1} << (one & 63);
+    inner_pairs_[(one << 2) + (two >> 6)] |= uint64_t{1} << (two & 63);
+    before = two << 2;
   }
   if (i < size) {
     const size_t byte = bytes[i];
     inner_bytes_[byte] = true;
-    const size_t pair = (before << 8) | byte;
-    inner_pairs_[pair >> 6] |= uint64_t{1} << (pair & 63);
+    inner_pairs_[before + (byte >> 6)] |= uint64_t{1} << (byte & 63);
   }
 }
 
@@ -410,19 +411,7 @@ inline void DefineList::CountLength(size_t length, bool added) {
 void DefineList::CheckValue(DefineEntry& entry) {
   const std::string_view value = entry.value();
   if (LooksUpNames()) {
-    // A name in the value, or a place near its end where a name may begin
-    // and run on past it.
-    std::vector<NameMatch> found;
-    MatchLayout layout;
-    bool may_form = !LookUpMatches(value, 0, ~size_t{0}, &found, &layout) || !found.empty();
-    const size_t reach = lengths_.back().length - 1;
-    for (size_t s = value.size() > reach ? value.size() - reach : 0; s < value.size() && !may_form;
-         ++s) {
-      const auto first = static_cast<unsigned char>(value[s]);
-      may_form = first_bytes_[first] &&
-                 (s + 1 == value.size() || StartsName(first, static_cast<unsigned char>(value[s + 1])));
-    }
-    entry.value_may_form = may_form;
+    entry.value_may_form = ValueMayFormByLookups(value);
   } else {
     IndexPending();
     bool holds_name, open_end;
@@ -430,6 +419,43 @@ void DefineList::CheckValue(DefineEntry& entry) {
     entry.value_may_form = holds_name || open_end || recent_.AnyBegins(value);
   }
   entry.checked_generation = generation_;
+}
+
+[[gnu::always_inline]] inline bool DefineList::ValueMayFormByLookups(std::string_view value) const {
+  // One walk of the value: at each place where a name may begin, either a
+  // name may run on past the value's end, or the texts of the names'
+  // lengths are looked up.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
+  const size_t size = value.size();
+  const size_t longest = lengths_.back().length;
+  const bool one_byte = lengths_.front().length == 1;
+  for (size_t p = 0; p < size; ++p) {
+    // Bytes that begin no name are passed over four at a time.
+    while (p + 4 <= size &&
+           (int{first_bytes_[bytes[p]]} | int{first_bytes_[bytes[p + 1]]} |
+            int{first_bytes_[bytes[p + 2]]} | int{first_bytes_[bytes[p + 3]]}) == 0) {
+      p += 4;
+    }
+    if (p >= size) break;
+    if (!first_bytes_[bytes[p]]) continue;
+    const bool starts = p + 1 == size || StartsName(bytes[p], bytes[p + 1]);
+    // Without the pair of a name's start, only a one-byte name may stand
+    // here.
+    if (!starts && !one_byte) continue;
+    if (starts && p + longest > size) return true;
+    if (NameStandsAt(value, p, starts)) return true;
+  }
+  return false;
+}
+
+bool DefineList::NameStandsAt(std::string_view text, size_t p, bool starts) const {
+  for (const LengthCount& length : lengths_) {
+    if (p + length.length > text.size()) break;
+    if (length.length > 1 && !starts) break;
+    const std::string_view candidate = text.substr(p, length.length);
+    if (slots_[SlotOf(candidate, HashName(candidate))].entry != nullptr) return true;
+  }
+  return false;
 }
 
 bool DefineList::NameMayHoldStart(DefineEntry& entry) const {

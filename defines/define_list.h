@@ -41,6 +41,8 @@ struct DefineEntry {
   // Whether the value holds a "{", and a byte of "&&" or "!=".
   bool value_has_brace = false;
   bool value_has_operator_byte = false;
+  // Whether the value holds a zero byte.
+  bool value_has_zero = false;
   // Whether a name may begin inside this one, as known for the names of
   // generation `inner_checked_generation`.
   bool name_may_hold_start = true;
@@ -180,6 +182,11 @@ class DefineList {
   static constexpr size_t kNoSlot = ~size_t{0};
   void NoteName(std::string_view name);
   void CheckValue(DefineEntry& entry);
+  // CheckValue while lines are searched by lookups.
+  bool ValueMayFormByLookups(std::string_view value) const;
+  // Whether an active name begins at text[p]; `starts` tells whether the
+  // two bytes there may begin one (a name longer than one byte).
+  [[gnu::noinline]] bool NameStandsAt(std::string_view text, size_t p, bool starts) const;
   // True while lines are searched by lookups of their texts.
   bool LooksUpNames() const {
     return !lengths_.empty() && lengths_.size() <= kFewLengths &&

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,50 @@ TEST(DefineListTest, RetireAndDefineAgain) {
   EXPECT_EQ(Rows(list), expected);
 }
 
+// Definitions made, made again and retired while the index of names grows
+// many times over: every name stays found with its latest value, by one
+// active entry, against a map kept beside it.
+TEST(DefineListTest, RedefinesAndRetiresWhileTheIndexGrows) {
+  DefineList list;
+  std::map<std::string, std::string> model;
+  for (int i = 0; i < 5000; ++i) {
+    const std::string name = "NAME_" + std::to_string(i);
+    ASSERT_FALSE(list.AddDefine(name, "v" + std::to_string(i)));
+    model[name] = "v" + std::to_string(i);
+    // An earlier name made again, another retired, and one of those made
+    // once more after its retirement.
+    const std::string again = "NAME_" + std::to_string(i / 2);
+    ASSERT_FALSE(list.AddDefine(again, "again" + std::to_string(i)));
+    model[again] = "again" + std::to_string(i);
+    if (i % 3 == 0) {
+      const std::string gone = "NAME_" + std::to_string(i / 3);
+      list.RetireDefine(gone);
+      model.erase(gone);
+      if (i % 9 == 0) {
+        ASSERT_FALSE(list.AddDefine(gone, "back" + std::to_string(i)));
+        model[gone] = "back" + std::to_string(i);
+      }
+    }
+  }
+  std::map<std::string, int> active;
+  for (const DefineEntry* e = list.head(); e != nullptr; e = e->Next) {
+    if (e->Active) ++active[std::string(e->name())];
+  }
+  EXPECT_EQ(active.size(), model.size());
+  for (const auto& [name, value] : model) {
+    EXPECT_EQ(active[name], 1) << name;
+    const DefineEntry* entry = list.FindActive(name);
+    ASSERT_NE(entry, nullptr) << name;
+    EXPECT_EQ(entry->value(), value) << name;
+  }
+  for (int i = 0; i < 5000; ++i) {
+    const std::string name = "NAME_" + std::to_string(i);
+    if (model.count(name) == 0) {
+      EXPECT_EQ(list.FindActive(name), nullptr) << name;
+    }
+  }
+}
+
 // The values of the entries above `after` whose names occur in `text`.
 std::vector<std::string> Occurring(DefineList& list, std::string_view text, uint64_t after) {
   std::vector<DefineEntry*> found;
@@ -136,21 +182,25 @@ TEST(DefineListTest, CollectsOccurringActiveNames) {
   EXPECT_EQ(found[0]->value(), "1");
 }
 
-// Whether a value holds a "{", and a byte of "&&" or "!=": the mark at
-// every place of values of every length up to a few steps of four bytes.
+// Whether a value holds a "{", a byte of "&&" or "!=", and a zero byte:
+// the mark at every place of values of every length up to a few steps of
+// four bytes.
 TEST(DefineListTest, MarksTheBytesOfAValue) {
   const struct {
     char mark;
     bool brace;
     bool operator_byte;
-  } marks[] = {{'{', true, false}, {'&', false, true}, {'!', false, true},
-               {'=', false, true}, {'}', false, false}, {'|', false, false}};
+    bool zero;
+  } marks[] = {{'{', true, false, false}, {'&', false, true, false}, {'!', false, true, false},
+               {'=', false, true, false}, {'}', false, false, false}, {'|', false, false, false},
+               {'\0', false, false, true}};
   DefineList list;
   for (size_t length = 1; length <= 19; ++length) {
     const std::string plain(length, 'v');
     ASSERT_FALSE(list.AddDefine("PLAIN", plain));
     EXPECT_FALSE(list.FindActive("PLAIN")->value_has_brace) << length;
     EXPECT_FALSE(list.FindActive("PLAIN")->value_has_operator_byte) << length;
+    EXPECT_FALSE(list.FindActive("PLAIN")->value_has_zero) << length;
     for (const auto& m : marks) {
       for (size_t at = 0; at < length; ++at) {
         std::string value = plain;
@@ -159,12 +209,100 @@ TEST(DefineListTest, MarksTheBytesOfAValue) {
         const DefineEntry* entry = list.FindActive("MARKED");
         EXPECT_EQ(entry->value_has_brace, m.brace) << value;
         EXPECT_EQ(entry->value_has_operator_byte, m.operator_byte) << value;
+        EXPECT_EQ(entry->value_has_zero, m.zero) << length << " " << at;
       }
     }
   }
   ASSERT_FALSE(list.AddDefine("BOTH", "{x} != y"));
   EXPECT_TRUE(list.FindActive("BOTH")->value_has_brace);
   EXPECT_TRUE(list.FindActive("BOTH")->value_has_operator_byte);
+}
+
+// Whether a value may hold a name or begin one that runs on past its end,
+// while lines are searched by lookups: a name anywhere in the value, the
+// start of one close enough to the end, a one-byte name, and values that
+// only look like such starts.
+TEST(DefineListTest, TellsWhetherAValueMayFormAName) {
+  const struct {
+    std::vector<const char*> names;
+    const char* value;
+    bool may_form;
+  } cases[] = {
+      {{"ABLE_X", "QUAD_Y"}, "ABLE_X", true},
+      {{"ABLE_X", "QUAD_Y"}, "1 + ABLE_X * 2", true},
+      {{"ABLE_X", "QUAD_Y"}, "xxxxxxxxQUAD_Y", true},
+      {{"ABLE_X", "QUAD_Y"}, "ZQ00000", false},
+      {{"ABLE_X", "QUAD_Y"}, "QUAD_Z", false},
+      {{"ABLE_X", "QUAD_Y"}, "AB 1234567", false},
+      {{"ABLE_X", "QUAD_Y"}, "x AB", true},
+      {{"ABLE_X", "QUAD_Y"}, "1234567 QUA", true},
+      {{"ABLE_X", "QUAD_Y"}, "x A", true},
+      {{"ABLE_X", "QUAD_Y"}, "x Ax", false},
+      {{"ABLE_X", "Q"}, "xQx", true},
+      {{"ABLE_X", "Q"}, "Q", true},
+      {{"ABLE_X", "Q"}, "xAx", false},
+      {{"ABLE_X", "Q"}, "xxAB", true},
+      {{"AB", "ABCDEFGH"}, "xABx", true},
+      {{"AB", "ABCDEFGH"}, "xxxxxxxxxABCDEFGx", true},
+      {{"AB", "ABCDEFGH"}, "xxxxxxxxxACx", false},
+  };
+  for (const auto& c : cases) {
+    DefineList list;
+    for (const char* name : c.names) ASSERT_FALSE(list.AddDefine(name, "1"));
+    ASSERT_FALSE(list.AddDefine("VALUE_HOLDER", c.value));
+    // The value's own entry is retired, so that only the case's names
+    // count; its name begins with a byte that no case's value holds.
+    DefineEntry* entry = list.FindActive("VALUE_HOLDER");
+    list.RetireDefine("VALUE_HOLDER");
+    EXPECT_EQ(list.ValueMayForm(*entry), c.may_form) << c.value;
+  }
+}
+
+// A value that holds an active name, or ends with the beginning of one,
+// is always said to be able to form one, whichever way lines are searched:
+// random names and values over a few bytes, redefined and retired between
+// the checks.
+TEST(DefineListTest, NeverMissesANameAValueMayForm) {
+  std::mt19937 random(7);
+  const char bytes[] = "ab_";
+  auto text = [&](size_t min, size_t max) {
+    std::string t(min + random() % (max - min + 1), ' ');
+    for (char& c : t) c = bytes[random() % 3];
+    return t;
+  };
+  long formed = 0;
+  for (int round = 0; round < 400; ++round) {
+    DefineList list;
+    std::vector<std::string> names;
+    std::vector<std::string> values;
+    for (int step = 0; step < 40; ++step) {
+      const std::string name = text(1, round % 2 == 0 ? 3 : 7);
+      if (random() % 5 == 0) {
+        list.RetireDefine(name);
+      } else {
+        const std::string value = text(1, 8);
+        ASSERT_FALSE(list.AddDefine(name, value));
+      }
+      for (DefineEntry* e = list.head(); e != nullptr; e = e->Next) {
+        if (!e->Active) continue;
+        bool exact = false;
+        const std::string_view value = e->value();
+        for (DefineEntry* n = list.head(); n != nullptr && !exact; n = n->Next) {
+          if (!n->Active) continue;
+          const std::string_view name = n->name();
+          exact = value.find(name) != std::string_view::npos;
+          for (size_t from = 1; from < name.size() && !exact; ++from) {
+            exact = value.size() >= from && value.substr(value.size() - from) == name.substr(0, from);
+          }
+        }
+        formed += exact;
+        if (exact) {
+          ASSERT_TRUE(list.ValueMayForm(*e)) << e->value() << " round " << round;
+        }
+      }
+    }
+  }
+  EXPECT_GT(formed, 1000);
 }
 
 }  // namespace

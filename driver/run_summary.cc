@@ -42,6 +42,16 @@ inline size_t CopyCut(char* to, const char* from, size_t length, size_t limit) {
   return n;
 }
 
+// Whether the n bytes at `from`, eight to sixteen of them, hold a zero
+// byte: two words that overlap, tested together.
+inline bool HoldsZeroByte(const char* from, size_t n) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  uint64_t head, tail;
+  std::memcpy(&head, from, 8);
+  std::memcpy(&tail, from + n - 8, 8);
+  return ((((head - kOnes) & ~head) | ((tail - kOnes) & ~tail)) & (kOnes * 0x80)) != 0;
+}
+
 // The two digits of each number below 100.
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -85,12 +95,25 @@ char* WriteChange(char* out, const DefineEntry& entry) {
   // The name padded to 25 places: the blanks first, then the name over
   // them, and blanks again after a zero byte that cut it short.
   std::memset(out, ' ', 25);
-  const size_t name = CopyCut(out, entry.Name, entry.name_length, 25);
+  // A name of the usual length is tested for a zero byte in place.
+  size_t name = entry.name_length;
+  if (name >= 8 && name <= 16 && !HoldsZeroByte(entry.Name, name)) {
+    CopyShort(out, entry.Name, name);
+  } else {
+    name = CopyCut(out, entry.Name, entry.name_length, 25);
+  }
   if (name < entry.name_length && name < 25) std::memset(out + name, ' ', 25 - name);
   out += 25;
   std::memcpy(out, " --> ", 5);
   out += 5;
-  out += CopyCut(out, entry.Value, entry.value_length, 40);
+  // A value the list knows to hold no zero byte is copied as it is.
+  if (entry.value_has_zero) {
+    out += CopyCut(out, entry.Value, entry.value_length, 40);
+  } else {
+    const size_t value = std::min<size_t>(entry.value_length, 40);
+    CopyShort(out, entry.Value, value);
+    out += value;
+  }
   *out++ = '\n';
   return out;
 }

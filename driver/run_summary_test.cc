@@ -59,7 +59,7 @@ TEST(PrintRunSummaryTest, ListsEveryEntryThatReplacedSomething) {
 
 // Every line as printf's "%4" PRId64 " x %-25.25s --> %.40s\n" writes it:
 // counts of every width, names and values of every length around their
-// places, one with a zero byte in it, and enough lines to fill several
+// places, some with a zero byte in them, and enough lines to fill several
 // blocks of output.
 TEST(PrintRunSummaryTest, LinesAsPrintfWritesThem) {
   const int64_t hits[] = {1, 7, 10, 99, 100, 105, 999, 1000, 1005, 1010, 9999, 10000, 123456, 98765432109};
@@ -71,6 +71,14 @@ TEST(PrintRunSummaryTest, LinesAsPrintfWritesThem) {
   }
   texts.push_back(std::string("zero\0byte", 9));
   texts.push_back(std::string("a name with a zero byte\0 after", 31));
+  // A zero byte at every place of texts of the lengths names usually have.
+  for (size_t length = 6; length <= 16; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      std::string text(length, 'z');
+      text[at] = '\0';
+      texts.push_back(text);
+    }
+  }
   StringConsole console;
   DefineList list;
   std::string expected = "CHANGES\n~~~~~~~\n";

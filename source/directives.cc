@@ -399,8 +399,13 @@ int MakeCommandLineDefinitions(SourceState& run) {
   return 0;
 }
 
-int HandleDirective(SourceState& run, ConditionalSections& sections, std::string_view line,
-                    size_t first, std::string_view path, long line_number, OutputWriter& out) {
+namespace {
+
+// Any directive but the usual "#define".
+[[gnu::noinline]] int HandleAnyDirective(SourceState& run, ConditionalSections& sections,
+                                         std::string_view line, size_t first,
+                                         std::string_view path, long line_number,
+                                         OutputWriter& out) {
   size_t cursor;
   const int code = DirectiveCode(line, first, &cursor);
   if (IsConditional(code)) {
@@ -423,6 +428,20 @@ int HandleDirective(SourceState& run, ConditionalSections& sections, std::string
                           Severity::kError, UnknownDirective(line, first));
       return kExitUnknownDirective;
   }
+}
+
+}  // namespace
+
+int HandleDirective(SourceState& run, ConditionalSections& sections, std::string_view line,
+                    size_t first, std::string_view path, long line_number, OutputWriter& out) {
+  // The usual directive, "#define" as written in small letters and white
+  // space after it, is told without reading its name as a word (the
+  // reading of the definition's name passes over the white space).
+  if (line.size() - first > 7 && std::memcmp(line.data() + first, "#define", 7) == 0 &&
+      IsWhiteSpace(line[first + 7])) {
+    return HandleDefine(run, line, first + 7, path, line_number);
+  }
+  return HandleAnyDirective(run, sections, line, first, path, line_number, out);
 }
 
 int HandleSkippedLine(SourceState& run, ConditionalSections& sections, std::string_view line,
