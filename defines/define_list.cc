@@ -500,14 +500,19 @@ bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget
   const bool one_length = lengths_.size() == 1;
   size_t covered = 0;  // the end of the occurrences so far
   for (size_t p = from; p < limit; ++p) {
-    // Bytes that begin no name are passed over four at a time.
+    // Bytes that begin no name are passed over four at a time, then one
+    // at a time to the one that may.
     while (p + 4 <= limit &&
            (int{first_bytes_[bytes[p]]} | int{first_bytes_[bytes[p + 1]]} |
             int{first_bytes_[bytes[p + 2]]} | int{first_bytes_[bytes[p + 3]]}) == 0) {
       p += 4;
     }
-    if (p == limit) break;
-    if (!first_bytes_[bytes[p]]) continue;
+    if (p + 4 <= limit) {
+      while (!first_bytes_[bytes[p]]) ++p;
+    } else {
+      while (p < limit && !first_bytes_[bytes[p]]) ++p;
+      if (p == limit) break;
+    }
     if (p + 1 < size && !StartsName(bytes[p], bytes[p + 1]) && shortest > 1) continue;
     if (one_length) {
       // The usual case: one lookup at the place, of a text that fits.
@@ -604,6 +609,10 @@ MatchLayout DefineList::FindMatches(std::string_view text, std::vector<NameMatch
       return layout;
     }
   }
+  return ScanMatches(text, found);
+}
+
+MatchLayout DefineList::ScanMatches(std::string_view text, std::vector<NameMatch>* found) {
 #ifdef MARLOVEN_COUNT_PATHS
   ++lines_scanned_;
 #endif
