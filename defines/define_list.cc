@@ -513,7 +513,9 @@ bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget
       while (p < limit && !first_bytes_[bytes[p]]) ++p;
       if (p == limit) break;
     }
-    if (p + 1 < size && !StartsName(bytes[p], bytes[p + 1]) && shortest > 1) continue;
+    // With no name of one byte, a place where one begins is followed by
+    // at least one more byte.
+    if (shortest > 1 && !StartsName(bytes[p], bytes[p + 1])) continue;
     if (one_length) {
       // The usual case: one lookup at the place, of a text that fits.
       if (budget-- == 0) return false;
@@ -561,7 +563,9 @@ bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget
 void DefineList::PrefetchEntry(const char* text, size_t size) {
   if (!LooksUpNames() || size < 2) return;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  if (!first_bytes_[bytes[0]] || !StartsName(bytes[0], bytes[1])) return;
+  // A pair that begins a name begins with a first byte: neither set is
+  // ever cleared.
+  if (!StartsName(bytes[0], bytes[1])) return;
   for (const LengthCount& length : lengths_) {
     const size_t n = length.length;
     if (n > size) break;
