@@ -566,6 +566,24 @@ void DefineList::PrefetchEntry(const char* text, size_t size) {
   // A pair that begins a name begins with a first byte: neither set is
   // ever cleared.
   if (!StartsName(bytes[0], bytes[1])) return;
+  const size_t n = lengths_.front().length;
+  if (lengths_.size() > 1 || n < 8 || n > 16 || n > size) {
+    PrefetchEntries(text, size);
+    return;
+  }
+  // The usual case, without the loop over the lengths.
+  uint64_t head, tail;
+  NameWords(text, n, &head, &tail);
+  DefineEntry* entry = ShortEntry(text, n, head, tail);
+  ahead_newest_ ^= 1;
+  ahead_[ahead_newest_] = AheadLookup{n, head, tail, next_order_, entry};
+  if (entry == nullptr) return;
+  __builtin_prefetch(entry);
+  __builtin_prefetch(reinterpret_cast<const char*>(entry) + 64);
+  __builtin_prefetch(reinterpret_cast<const char*>(entry) + 128);
+}
+
+[[gnu::noinline]] void DefineList::PrefetchEntries(const char* text, size_t size) {
   for (const LengthCount& length : lengths_) {
     const size_t n = length.length;
     if (n > size) break;

@@ -193,6 +193,8 @@ class DefineList {
   // they stopped at their budget of `budget` lookups.
   bool LookUpMatches(std::string_view text, size_t from, size_t budget,
                      std::vector<NameMatch>* found, MatchLayout* layout) const;
+  // PrefetchEntry for any lengths of names.
+  void PrefetchEntries(const char* text, size_t size);
   // FindMatches by the automaton and the trie of recent names.
   MatchLayout ScanMatches(std::string_view text, std::vector<NameMatch>* found);
   bool StartsName(unsigned char first, unsigned char second) const {

@@ -282,11 +282,11 @@ std::string LiteralFound(const std::vector<std::string>& names, std::string_view
 TEST(DefineListTest, LookupsMadeAheadMatchLiteralSearch) {
   std::mt19937 random(7);
   long taken_ahead = 0;
-  for (int round = 0; round < 400; ++round) {
-    const std::vector<size_t> length_sets[] = {{8}, {3, 16}, {12, 17}, {8, 9, 12}, {1, 5}};
-    const std::vector<size_t>& lengths = length_sets[round % 5];
+  for (int round = 0; round < 560; ++round) {
+    const std::vector<size_t> length_sets[] = {{8}, {3, 16}, {12, 17}, {8, 9, 12}, {1, 5}, {5}, {20}};
+    const std::vector<size_t>& lengths = length_sets[round % 7];
     // Fewer bytes where names of different lengths are to share words.
-    const size_t alphabet = round % 5 == 3 ? 2 : 3;
+    const size_t alphabet = round % 7 == 3 ? 2 : 3;
     auto random_bytes = [&](size_t n) {
       std::string text;
       for (size_t i = 0; i < n; ++i) text += "AB_"[random() % alphabet];
