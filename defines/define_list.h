@@ -279,10 +279,11 @@ class DefineList {
   std::vector<DefineEntry*> build_entries_;
   // The last two lookups PrefetchEntry made, of names of at most sixteen
   // bytes: the name's length and its words (which tell it from any other
-  // name), and the entry found, or null. One holds while no entry was
-  // added since (next_order_ is still `order`) and its entry, if any, is
-  // still active. Two are kept, as the line that asks ahead for the next
-  // one is searched itself after it asked.
+  // name of its length), and the entry found, or null. One holds while no
+  // entry was added since (next_order_ is still `order`) and its entry, if
+  // any, is still active: a retirement can only make a name's entry
+  // inactive. Two are kept, as the line that asks ahead for the next one
+  // is searched itself after it asked.
   struct AheadLookup {
     size_t length = 0;  // never a name's: no lookup made yet
     uint64_t head = 0;
