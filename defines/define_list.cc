@@ -164,6 +164,14 @@ inline void NameWords(const char* name, size_t n, uint64_t* head, uint64_t* tail
   }
 }
 
+// HashName of a name of eight to sixteen bytes, from its NameWords.
+inline uint64_t HashOfWords(uint64_t head, uint64_t tail, size_t n) {
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  constexpr uint64_t kOther = 0xC2B2AE3D27D4EB4Full;
+  const uint64_t hash = ((head ^ n) * kMultiplier) ^ (tail * kOther);
+  return (hash ^ (hash >> 29)) * kMultiplier;
+}
+
 // The hash a slot keeps: the name's length in the low byte.
 inline uint64_t SlotHash(uint64_t hash, size_t n) {
   return (hash & ~uint64_t{0xFF}) | (n < 255 ? n : 255);
@@ -183,6 +191,20 @@ inline size_t DefineList::SlotOf(std::string_view name, uint64_t hash) const {
     if (slot.hash == kept && slot.head == head && slot.tail == tail &&
         (n <= 16 || (slot.entry->name_length == n && SameBytes(slot.entry->Name, name.data(), n)))) {
       return i;
+    }
+  }
+}
+
+inline DefineEntry* DefineList::ShortEntry(const char* name, size_t n, uint64_t head,
+                                           uint64_t tail) const {
+  const uint64_t hash = n >= 8 ? HashOfWords(head, tail, n) : HashName({name, n});
+  const uint64_t kept = SlotHash(hash, n);
+  const Slot* const table = slots_.data();
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = HomeOf(hash);; i = (i + 1) & mask) {
+    const Slot& slot = table[i];
+    if (slot.entry == nullptr || (slot.hash == kept && slot.head == head && slot.tail == tail)) {
+      return slot.entry;
     }
   }
 }
@@ -474,6 +496,24 @@ bool DefineList::NameMayHoldStart(DefineEntry& entry) const {
   return entry.name_may_hold_start;
 }
 
+inline DefineEntry* DefineList::EntryNamed(const char* name, size_t n) const {
+  if (n <= 16) {
+    uint64_t head, tail;
+    NameWords(name, n, &head, &tail);
+    for (const AheadLookup& ahead : ahead_) {
+      if (ahead.head == head && ahead.tail == tail && ahead.length == n &&
+          ahead.order == next_order_ && (ahead.entry == nullptr || ahead.entry->Active)) {
+#ifdef MARLOVEN_COUNT_PATHS
+        ++lookups_taken_ahead_;
+#endif
+        return ahead.entry;
+      }
+    }
+    return ShortEntry(name, n, head, tail);
+  }
+  return slots_[SlotOf({name, n}, HashName({name, n}))].entry;
+}
+
 bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget,
                                std::vector<NameMatch>* found, MatchLayout* layout) const {
   found->clear();
@@ -483,24 +523,48 @@ bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget
   const size_t shortest = lengths_.front().length;
   if (shortest > size) return true;
   const size_t limit = size - shortest + 1;  // names begin before it
+  const bool one_length = lengths_.size() == 1;
   size_t covered = 0;  // the end of the occurrences so far
   for (size_t p = from; p < limit; ++p) {
-    // Bytes that begin no name are passed over four at a time.
+    // Bytes that begin no name are passed over four at a time, then one
+    // at a time to the one that may.
     while (p + 4 <= limit &&
            (int{first_bytes_[bytes[p]]} | int{first_bytes_[bytes[p + 1]]} |
             int{first_bytes_[bytes[p + 2]]} | int{first_bytes_[bytes[p + 3]]}) == 0) {
       p += 4;
     }
-    if (p == limit) break;
-    if (!first_bytes_[bytes[p]]) continue;
-    if (p + 1 < size && !StartsName(bytes[p], bytes[p + 1]) && shortest > 1) continue;
+    if (p + 4 <= limit) {
+      while (!first_bytes_[bytes[p]]) ++p;
+    } else {
+      while (p < limit && !first_bytes_[bytes[p]]) ++p;
+      if (p == limit) break;
+    }
+    // With no name of one byte, a place where one begins is followed by
+    // at least one more byte.
+    if (shortest > 1 && !StartsName(bytes[p], bytes[p + 1])) continue;
+    if (one_length) {
+      // The usual case: one lookup at the place, of a text that fits.
+      if (budget-- == 0) return false;
+      DefineEntry* entry = EntryNamed(text.data() + p, shortest);
+      if (entry == nullptr) continue;
+      if (p < covered) {
+        *layout = MatchLayout::kOverlap;
+        return true;
+      }
+      covered = p + shortest;
+      __builtin_prefetch(entry);
+      __builtin_prefetch(reinterpret_cast<const char*>(entry) + 64);
+      __builtin_prefetch(reinterpret_cast<const char*>(entry) + 128);
+      found->push_back({p, entry});
+      if (!NameMayHoldStart(*entry)) p = covered - 1;
+      continue;
+    }
     DefineEntry* matched = nullptr;
     for (const LengthCount& length : lengths_) {
       if (p + length.length > size) break;
       if (length.length > 1 && !StartsName(bytes[p], bytes[p + 1])) continue;
       if (budget-- == 0) return false;
-      const std::string_view candidate = text.substr(p, length.length);
-      DefineEntry* entry = slots_[SlotOf(candidate, HashName(candidate))].entry;
+      DefineEntry* entry = EntryNamed(text.data() + p, length.length);
       if (entry == nullptr) continue;
       if (p < covered) {
         *layout = MatchLayout::kOverlap;
@@ -522,14 +586,43 @@ bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget
   return true;
 }
 
-void DefineList::PrefetchEntry(const char* text, size_t size) const {
+void DefineList::PrefetchEntry(const char* text, size_t size) {
   if (!LooksUpNames() || size < 2) return;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  if (!first_bytes_[bytes[0]] || !StartsName(bytes[0], bytes[1])) return;
+  // A pair that begins a name begins with a first byte: neither set is
+  // ever cleared.
+  if (!StartsName(bytes[0], bytes[1])) return;
+  const size_t n = lengths_.front().length;
+  if (lengths_.size() > 1 || n < 8 || n > 16 || n > size) {
+    PrefetchEntries(text, size);
+    return;
+  }
+  // The usual case, without the loop over the lengths.
+  uint64_t head, tail;
+  NameWords(text, n, &head, &tail);
+  DefineEntry* entry = ShortEntry(text, n, head, tail);
+  ahead_newest_ ^= 1;
+  ahead_[ahead_newest_] = AheadLookup{n, head, tail, next_order_, entry};
+  if (entry == nullptr) return;
+  __builtin_prefetch(entry);
+  __builtin_prefetch(reinterpret_cast<const char*>(entry) + 64);
+  __builtin_prefetch(reinterpret_cast<const char*>(entry) + 128);
+}
+
+[[gnu::noinline]] void DefineList::PrefetchEntries(const char* text, size_t size) {
   for (const LengthCount& length : lengths_) {
-    if (length.length > size) break;
-    const std::string_view name(text, length.length);
-    const DefineEntry* entry = slots_[SlotOf(name, HashName(name))].entry;
+    const size_t n = length.length;
+    if (n > size) break;
+    DefineEntry* entry;
+    if (n <= 16) {
+      uint64_t head, tail;
+      NameWords(text, n, &head, &tail);
+      entry = ShortEntry(text, n, head, tail);
+      ahead_newest_ ^= 1;
+      ahead_[ahead_newest_] = AheadLookup{n, head, tail, next_order_, entry};
+    } else {
+      entry = slots_[SlotOf({text, n}, HashName({text, n}))].entry;
+    }
     if (entry == nullptr) continue;
     __builtin_prefetch(entry);
     __builtin_prefetch(reinterpret_cast<const char*>(entry) + 64);
@@ -564,6 +657,10 @@ MatchLayout DefineList::FindMatches(std::string_view text, std::vector<NameMatch
       return layout;
     }
   }
+  return ScanMatches(text, found);
+}
+
+MatchLayout DefineList::ScanMatches(std::string_view text, std::vector<NameMatch>* found) {
 #ifdef MARLOVEN_COUNT_PATHS
   ++lines_scanned_;
 #endif

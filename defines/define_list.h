@@ -129,8 +129,9 @@ class DefineList {
 
   /// Asks memory for the entry of a name that begins at text[0], where
   /// `size` bytes follow, if one does: the lookups of its line, still to
-  /// come, then find it at hand.
-  void PrefetchEntry(const char* text, size_t size) const;
+  /// come, then find it at hand, and take what this lookup found instead
+  /// of making it again.
+  void PrefetchEntry(const char* text, size_t size);
 
   /// At least the length of the longest active name.
   size_t longest_name() const { return std::max(automaton_.longest(), recent_longest_); }
@@ -153,6 +154,8 @@ class DefineList {
   long automaton_builds() const { return automaton_builds_; }
   long lines_looked_up() const { return lines_looked_up_; }
   long lines_scanned() const { return lines_scanned_; }
+  /// How many lookups of the line searches were taken from PrefetchEntry.
+  long lookups_taken_ahead() const { return lookups_taken_ahead_; }
 #endif
 
   /// Memory requests made so far, counting a failed one.
@@ -197,6 +200,10 @@ class DefineList {
   // they stopped at their budget of `budget` lookups.
   bool LookUpMatches(std::string_view text, size_t from, size_t budget,
                      std::vector<NameMatch>* found, MatchLayout* layout) const;
+  // PrefetchEntry for any lengths of names.
+  void PrefetchEntries(const char* text, size_t size);
+  // FindMatches by the automaton and the trie of recent names.
+  MatchLayout ScanMatches(std::string_view text, std::vector<NameMatch>* found);
   bool StartsName(unsigned char first, unsigned char second) const {
     const size_t pair = (size_t{first} << 8) | second;
     return (start_pairs_[pair >> 6] >> (pair & 63)) & 1;
@@ -209,6 +216,13 @@ class DefineList {
   // The slot of the active entry named `name` (hash `hash`), or of the
   // empty slot where it would go.
   size_t SlotOf(std::string_view name, uint64_t hash) const;
+  // The active entry named by the n bytes at `name`, or null: taken from
+  // the lookups made ahead when one of them was of the same name and
+  // still holds.
+  DefineEntry* EntryNamed(const char* name, size_t n) const;
+  // The same, looked up in the table, for a name of at most sixteen bytes
+  // whose NameWords are `head` and `tail`.
+  DefineEntry* ShortEntry(const char* name, size_t n, uint64_t head, uint64_t tail) const;
   void GrowSlots();
 
   DefineEntry* head_ = nullptr;
@@ -254,6 +268,7 @@ class DefineList {
   long automaton_builds_ = 0;
   long lines_looked_up_ = 0;
   long lines_scanned_ = 0;
+  mutable long lookups_taken_ahead_ = 0;
 #endif
   size_t active_name_bytes_ = 0;
   // Changes whenever a name is added, so that values are checked again.
@@ -269,6 +284,22 @@ class DefineList {
   uint64_t first_bytes_version_ = 1;
   std::array<uint64_t, 1024> inner_pairs_{};
   std::vector<DefineEntry*> build_entries_;
+  // The last two lookups PrefetchEntry made, of names of at most sixteen
+  // bytes: the name's length and its words (which tell it from any other
+  // name of its length), and the entry found, or null. One holds while no
+  // entry was added since (next_order_ is still `order`) and its entry, if
+  // any, is still active: a retirement can only make a name's entry
+  // inactive. Two are kept, as the line that asks ahead for the next one
+  // is searched itself after it asked.
+  struct AheadLookup {
+    size_t length = 0;  // never a name's: no lookup made yet
+    uint64_t head = 0;
+    uint64_t tail = 0;
+    uint64_t order = 0;
+    DefineEntry* entry = nullptr;
+  };
+  std::array<AheadLookup, 2> ahead_{};
+  size_t ahead_newest_ = 0;
   std::vector<NameMatch> recent_matches_;
   size_t active_count_ = 0;
   long allocation_count_ = 0;

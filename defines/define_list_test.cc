@@ -9,6 +9,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 
@@ -303,6 +304,166 @@ TEST(DefineListTest, NeverMissesANameAValueMayForm) {
     }
   }
   EXPECT_GT(formed, 1000);
+}
+
+// The names found in `text` as "start:name" pieces, or "overlap".
+std::string Found(DefineList& list, std::string_view text) {
+  std::vector<NameMatch> found;
+  switch (list.FindMatches(text, &found)) {
+    case MatchLayout::kNone:
+      return found.empty() ? "" : "none, but matches given";
+    case MatchLayout::kOverlap:
+      return "overlap";
+    case MatchLayout::kDisjoint:
+      break;
+  }
+  std::string pieces;
+  for (const NameMatch& match : found) {
+    if (!pieces.empty()) pieces += ' ';
+    pieces += std::to_string(match.start) + ':' + std::string(match.entry->name());
+  }
+  return pieces;
+}
+
+// A name asked for ahead of its line is found as the table stands when the
+// line is searched: after a definition or a retirement in between, and
+// when the bytes where it was asked for are others by then.
+TEST(DefineListTest, LookupsMadeAheadFollowTheTableAndTheBytes) {
+  DefineList list;
+  ASSERT_FALSE(list.AddDefine("ALPHA_00", "0"));
+  std::string line = "x ALPHA_01 y";
+  const char* at = line.data() + 2;
+  // Not defined when asked for, defined before the line is searched.
+  list.PrefetchEntry(at, line.size() - 2);
+  ASSERT_FALSE(list.AddDefine("ALPHA_01", "1"));
+  EXPECT_EQ(Found(list, line), "2:ALPHA_01");
+  // Defined when asked for, retired before.
+  list.PrefetchEntry(at, line.size() - 2);
+  list.RetireDefine("ALPHA_01");
+  EXPECT_EQ(Found(list, line), "");
+  // Retired and defined again: the new entry.
+  ASSERT_FALSE(list.AddDefine("ALPHA_01", "old"));
+  list.PrefetchEntry(at, line.size() - 2);
+  ASSERT_FALSE(list.AddDefine("ALPHA_01", "new"));
+  std::vector<NameMatch> found;
+  ASSERT_EQ(list.FindMatches(line, &found), MatchLayout::kDisjoint);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].entry->value(), "new");
+  // Other bytes at the same place: the name that stands there now.
+  list.PrefetchEntry(at, line.size() - 2);
+  line.replace(2, 8, "ALPHA_00");
+  EXPECT_EQ(Found(list, line), "2:ALPHA_00");
+  line.replace(2, 8, "ALPHA_02");
+  EXPECT_EQ(Found(list, line), "");
+  // Two names asked for in turn, then their lines searched in turn; the
+  // same name elsewhere is found too.
+  const std::string first = "ALPHA_00 ALPHA_01";
+  const std::string second = "ALPHA_01 ALPHA_00";
+  list.PrefetchEntry(first.data(), first.size());
+  list.PrefetchEntry(second.data(), second.size());
+  EXPECT_EQ(Found(list, first), "0:ALPHA_00 9:ALPHA_01");
+  EXPECT_EQ(Found(list, second), "0:ALPHA_01 9:ALPHA_00");
+  // Names of two lengths: a longer one where a shorter was asked for.
+  ASSERT_FALSE(list.AddDefine("ALPHA_00_LONG", "2"));
+  const std::string both = "ALPHA_00_LONG";
+  list.PrefetchEntry(both.data(), both.size());
+  EXPECT_EQ(Found(list, both), "overlap");
+  list.RetireDefine("ALPHA_00");
+  list.PrefetchEntry(both.data(), both.size());
+  EXPECT_EQ(Found(list, both), "0:ALPHA_00_LONG");
+}
+
+// Names that a lookup made ahead keeps in the same words save for their
+// length, or that share their first eight bytes, are told apart.
+TEST(DefineListTest, LookupsMadeAheadTellNamesApart) {
+  DefineList list;
+  ASSERT_FALSE(list.AddDefine("AAAAAAAAA", "nine"));
+  ASSERT_FALSE(list.AddDefine("BBBBBBBB", "eight"));
+  ASSERT_FALSE(list.AddDefine("ABCDEFGH_ONE", "one"));
+  const std::string line = "AAAAAAAAA";
+  list.PrefetchEntry(line.data(), line.size());
+  EXPECT_EQ(Found(list, line), "0:AAAAAAAAA");
+  const std::string other = "ABCDEFGH_TWO ABCDEFGH_ONE";
+  for (int turn = 0; turn < 2; ++turn) {
+    list.PrefetchEntry(other.data(), other.size());
+    list.PrefetchEntry(other.data() + 13, other.size() - 13);
+    EXPECT_EQ(Found(list, other), "13:ABCDEFGH_ONE");
+  }
+}
+
+// What FindMatches must give for `text` with the active names `names`:
+// every occurrence, in order, or "overlap" when two of them overlap.
+std::string LiteralFound(const std::vector<std::string>& names, std::string_view text) {
+  std::vector<std::pair<size_t, std::string>> all;
+  for (size_t p = 0; p < text.size(); ++p) {
+    for (const std::string& name : names) {
+      if (text.substr(p).starts_with(name)) all.emplace_back(p, name);
+    }
+  }
+  std::sort(all.begin(), all.end());
+  std::string pieces;
+  size_t covered = 0;
+  for (const auto& [start, name] : all) {
+    if (start < covered) return "overlap";
+    covered = start + name.size();
+    if (!pieces.empty()) pieces += ' ';
+    pieces += std::to_string(start) + ':' + name;
+  }
+  return pieces;
+}
+
+// Random definitions, retirements, lookups made ahead at random places of
+// a buffer whose bytes change in place, and searches of pieces of it,
+// against a literal search; names of one length and of a few, short and
+// of up to sixteen bytes and longer.
+TEST(DefineListTest, LookupsMadeAheadMatchLiteralSearch) {
+  std::mt19937 random(7);
+  long taken_ahead = 0;
+  for (int round = 0; round < 560; ++round) {
+    const std::vector<size_t> length_sets[] = {{8}, {3, 16}, {12, 17}, {8, 9, 12}, {1, 5}, {5}, {20}};
+    const std::vector<size_t>& lengths = length_sets[round % 7];
+    // Fewer bytes where names of different lengths are to share words.
+    const size_t alphabet = round % 7 == 3 ? 2 : 3;
+    auto random_bytes = [&](size_t n) {
+      std::string text;
+      for (size_t i = 0; i < n; ++i) text += "AB_"[random() % alphabet];
+      return text;
+    };
+    auto random_name = [&] { return random_bytes(lengths[random() % lengths.size()]); };
+    DefineList list;
+    std::vector<std::string> active;
+    ASSERT_FALSE(list.AddDefine(random_name(), "v"));
+    active.push_back(list.head()->Name);
+    std::string buffer = random_bytes(64);
+    for (int step = 0; step < 200; ++step) {
+      const unsigned kind = random() % 10;
+      if (kind == 0) {
+        const std::string name = random_name();
+        ASSERT_FALSE(list.AddDefine(name, "v"));
+        if (std::find(active.begin(), active.end(), name) == active.end()) active.push_back(name);
+      } else if (kind == 1) {
+        const std::string name = random_name();
+        list.RetireDefine(name);
+        std::erase(active, name);
+      } else if (kind == 2) {
+        // A name, or other bytes, written where a lookup may have been made.
+        const std::string piece = random() % 2 == 0 ? random_name() : random_bytes(4);
+        const size_t at = random() % (buffer.size() - piece.size());
+        buffer.replace(at, piece.size(), piece);
+      } else if (kind < 6) {
+        const size_t at = random() % buffer.size();
+        list.PrefetchEntry(buffer.data() + at, buffer.size() - at);
+      } else {
+        const size_t from = random() % buffer.size();
+        const std::string_view text =
+            std::string_view(buffer).substr(from, random() % (buffer.size() - from + 1));
+        ASSERT_EQ(Found(list, text), LiteralFound(active, text))
+            << "[" << text << "] round " << round;
+      }
+    }
+    taken_ahead += list.lookups_taken_ahead();
+  }
+  EXPECT_GT(taken_ahead, 1000);
 }
 
 }  // namespace
