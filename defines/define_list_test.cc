@@ -108,6 +108,14 @@ TEST(DefineListTest, RetireAndDefineAgain) {
   EXPECT_EQ(Rows(list), expected);
 }
 
+// `prefix` followed by the number `n`, made by appending: GCC 12 at -O3
+// wrongly warns that a literal joined to a string may overlap it.
+std::string Numbered(const char* prefix, int n) {
+  std::string text(prefix);
+  text += std::to_string(n);
+  return text;
+}
+
 // Definitions made, made again and retired while the index of names grows
 // many times over: every name stays found with its latest value, by one
 // active entry, against a map kept beside it.
@@ -115,21 +123,21 @@ TEST(DefineListTest, RedefinesAndRetiresWhileTheIndexGrows) {
   DefineList list;
   std::map<std::string, std::string> model;
   for (int i = 0; i < 5000; ++i) {
-    const std::string name = "NAME_" + std::to_string(i);
-    ASSERT_FALSE(list.AddDefine(name, "v" + std::to_string(i)));
-    model[name] = "v" + std::to_string(i);
+    const std::string name = Numbered("NAME_", i);
+    ASSERT_FALSE(list.AddDefine(name, Numbered("v", i)));
+    model[name] = Numbered("v", i);
     // An earlier name made again, another retired, and one of those made
     // once more after its retirement.
-    const std::string again = "NAME_" + std::to_string(i / 2);
-    ASSERT_FALSE(list.AddDefine(again, "again" + std::to_string(i)));
-    model[again] = "again" + std::to_string(i);
+    const std::string again = Numbered("NAME_", i / 2);
+    ASSERT_FALSE(list.AddDefine(again, Numbered("again", i)));
+    model[again] = Numbered("again", i);
     if (i % 3 == 0) {
-      const std::string gone = "NAME_" + std::to_string(i / 3);
+      const std::string gone = Numbered("NAME_", i / 3);
       list.RetireDefine(gone);
       model.erase(gone);
       if (i % 9 == 0) {
-        ASSERT_FALSE(list.AddDefine(gone, "back" + std::to_string(i)));
-        model[gone] = "back" + std::to_string(i);
+        ASSERT_FALSE(list.AddDefine(gone, Numbered("back", i)));
+        model[gone] = Numbered("back", i);
       }
     }
   }
@@ -145,7 +153,7 @@ TEST(DefineListTest, RedefinesAndRetiresWhileTheIndexGrows) {
     EXPECT_EQ(entry->value(), value) << name;
   }
   for (int i = 0; i < 5000; ++i) {
-    const std::string name = "NAME_" + std::to_string(i);
+    const std::string name = Numbered("NAME_", i);
     if (model.count(name) == 0) {
       EXPECT_EQ(list.FindActive(name), nullptr) << name;
     }
