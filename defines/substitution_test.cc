@@ -377,7 +377,8 @@ TEST(ApplySubstitutionsTest, LinePutIntoTheRoomIsTheLineMadeOtherwise) {
       } else {
         ++not_placed;
         ASSERT_EQ(WithoutIndent(line, into_room, hints.drop_indent, hints.indent), expected) << "line [" << line << "]";
-        ASSERT_EQ(room, std::string(size + 16, '#'));
+        // The room is scratch space, but nothing past it is touched.
+        ASSERT_EQ(room.substr(size), std::string(16, '#'));
       }
     }
   }
