@@ -62,7 +62,9 @@ class Substituter {
     // Where the new line may go instead of into result(): `room_size`
     // bytes at `room`. It goes there when it is made in one pass, holds no
     // "{" and fits, less its first `indent` bytes when `drop_indent`; a
-    // line changed within those bytes or right after them does not.
+    // line changed within those bytes or right after them does not. The
+    // room is scratch space: its bytes may be written even when the line
+    // does not go there; none past `room_size` ever is.
     char* room = nullptr;
     size_t room_size = 0;
     bool drop_indent = false;
@@ -127,9 +129,21 @@ class Substituter {
   bool ApplyBuiltins(std::string* line, unsigned which, const BuiltinTexts& texts,
                      const LinePlace& place);
   // Applies the occurrences in matches_ to `text` in one pass, into line_
-  // or the room of `hints`; false (nothing done) when that might not give
-  // what the ordered passes give.
+  // or the room of `hints`; false (nothing done, but the room's bytes)
+  // when that might not give what the ordered passes give.
   bool ApplyDisjoint(std::string_view text, DefineList& defines, const LineHints& hints);
+  // ApplyDisjoint into line_.
+  bool ApplyDisjointInLine(std::string_view text, DefineList& defines);
+  // Whether the value of `match` might make or break an occurrence in
+  // `text`, so that one pass might not give what the ordered passes give.
+  static bool DisjointMayMake(std::string_view text, DefineList& defines, const NameMatch& match);
+  // ApplyDisjoint into the room of `hints`, for a line without a brace
+  // whose change begins after the indentation left out: kPlaced when the
+  // line went there, kOrdered when it needs the ordered passes, kNotPlaced
+  // when it must be made into line_ (a value holds a brace, or the room is
+  // too small); nothing is counted then.
+  enum class Placing { kPlaced, kOrdered, kNotPlaced };
+  Placing PlaceDisjoint(std::string_view text, DefineList& defines, const LineHints& hints);
   // Applies the definitions to `text` by ordered passes, into line_.
   bool ApplyOrdered(std::string_view text, DefineList& defines);
   bool ApplyInOrder(std::string* line, DefineList& defines);
@@ -165,27 +179,90 @@ class Substituter {
 // make an occurrence only by overlapping it: by ending a name that starts
 // before it (the name then holds the byte before the value followed by
 // the value's first byte), or by holding or beginning one.
-inline bool Substituter::ApplyDisjoint(std::string_view text, DefineList& defines,
-                                       const LineHints& hints) {
+inline bool Substituter::DisjointMayMake(std::string_view text, DefineList& defines,
+                                         const NameMatch& match) {
+  DefineEntry& entry = *match.entry;
+  return defines.ValueMayForm(entry) ||
+         (match.start > 0 &&
+          defines.MayEndName(static_cast<unsigned char>(text[match.start - 1]),
+                             static_cast<unsigned char>(entry.Value[0])));
+}
+
+// The usual line: checked, measured and copied into the room in one loop
+// over its occurrences. A line that turns out not to go there leaves the
+// bytes of the room written so far; the counts are taken back.
+[[gnu::always_inline]] inline Substituter::Placing Substituter::PlaceDisjoint(
+    std::string_view text, DefineList& defines, const LineHints& hints) {
+  const NameMatch* const begin = matches_.data();
+  const NameMatch* const end = begin + matches_.size();
+  const char* const source = text.data();
+  char* const room = hints.room;
+  char* out = room;
+  size_t left = hints.room_size;
+  size_t from = hints.drop_indent ? hints.indent : 0;
+  // Every ordered step's result is at most the line with all the growth
+  // and none of the shrinking; past the bound, the ordered passes say
+  // which step fails.
+  size_t grown = text.size();
+  // A value without a byte of an operator makes none: two bytes of the
+  // line never come together, since no value is empty.
+  bool made_operator = false;
+  const NameMatch* match = begin;
+  Placing outcome = Placing::kNotPlaced;
+  for (; match != end; ++match) {
+    if (DisjointMayMake(text, defines, *match)) {
+      outcome = Placing::kOrdered;
+      break;
+    }
+    DefineEntry& entry = *match->entry;
+    const size_t start = match->start;
+    const size_t value_length = entry.value_length;
+    const size_t name_length = entry.name_length;
+    const size_t piece = start - from;
+    if (entry.value_has_brace || piece + value_length > left) break;
+    if (value_length > name_length) grown += value_length - name_length;
+    made_operator |= entry.value_has_operator_byte;
+    CopyShort(out, source + from, piece);
+    CopyShort(out + piece, entry.Value, value_length);
+    out += piece + value_length;
+    left -= piece + value_length;
+    from = start + name_length;
+    ++entry.Hits;
+  }
+  if (match == end) {
+    const size_t tail = text.size() - from;
+    if (grown > max_line_) {
+      outcome = Placing::kOrdered;
+    } else if (tail <= left) {
+      CopyShort(out, source + from, tail);
+#ifdef MARLOVEN_COUNT_PATHS
+      ++path_counts_.disjoint;
+#endif
+      changed_ = true;
+      placed_ = true;
+      placed_size_ = static_cast<size_t>(out - room) + tail;
+      unchanged_prefix_ = begin->start;
+      made_operator_ = made_operator;
+      return Placing::kPlaced;
+    }
+  }
+  for (const NameMatch* counted = begin; counted != match; ++counted) --counted->entry->Hits;
+  return outcome;
+}
+
+// Apart from the usual line's code, which stays small so: few lines come
+// here.
+[[gnu::noinline]] inline bool Substituter::ApplyDisjointInLine(std::string_view text,
+                                                               DefineList& defines) {
   size_t grown = text.size();
   size_t length = text.size();
   bool made_operator = false;
   bool made_brace = false;
   for (const NameMatch& match : matches_) {
-    DefineEntry& entry = *match.entry;
-    if (defines.ValueMayForm(entry)) return false;
-    if (match.start > 0 &&
-        defines.MayEndName(static_cast<unsigned char>(text[match.start - 1]),
-                           static_cast<unsigned char>(entry.Value[0]))) {
-      return false;
-    }
-    // Every ordered step's result is at most the line with all the growth
-    // and none of the shrinking; past the bound, the ordered passes say
-    // which step fails.
+    if (DisjointMayMake(text, defines, match)) return false;
+    const DefineEntry& entry = *match.entry;
     if (entry.value_length > entry.name_length) grown += entry.value_length - entry.name_length;
     length = length - entry.name_length + entry.value_length;
-    // A value without a byte of an operator makes none: two bytes of the
-    // line never come together, since no value is empty.
     made_operator |= entry.value_has_operator_byte;
     made_brace |= entry.value_has_brace;
   }
@@ -196,24 +273,11 @@ inline bool Substituter::ApplyDisjoint(std::string_view text, DefineList& define
   made_operator_ = made_operator;
   made_brace_ = made_brace;
   changed_ = true;
-  const size_t first_change = matches_.front().start;
-  unchanged_prefix_ = first_change;
-  // The new line's length is known, so its pieces are copied into place:
-  // into the caller's room when the line is done with then, else into
-  // line_.
+  unchanged_prefix_ = matches_.front().start;
+  // The new line's length is known, so its pieces are copied into place.
+  line_.resize(length);
+  char* out = line_.data();
   size_t from = 0;
-  char* out;
-  if (!hints.may_hold_braces && !made_brace &&
-      (!hints.drop_indent || first_change > hints.indent) &&
-      length - (hints.drop_indent ? hints.indent : 0) <= hints.room_size) {
-    if (hints.drop_indent) from = hints.indent;
-    out = hints.room;
-    placed_ = true;
-    placed_size_ = length - from;
-  } else {
-    line_.resize(length);
-    out = line_.data();
-  }
   for (const NameMatch& match : matches_) {
     DefineEntry& entry = *match.entry;
     CopyShort(out, text.data() + from, match.start - from);
@@ -225,6 +289,24 @@ inline bool Substituter::ApplyDisjoint(std::string_view text, DefineList& define
   }
   CopyShort(out, text.data() + from, text.size() - from);
   return true;
+}
+
+inline bool Substituter::ApplyDisjoint(std::string_view text, DefineList& defines,
+                                       const LineHints& hints) {
+  const size_t first_change = matches_.front().start;
+  // A line done with once written (no brace) goes into the caller's room
+  // when it fits.
+  if (!hints.may_hold_braces && (!hints.drop_indent || first_change > hints.indent)) {
+    switch (PlaceDisjoint(text, defines, hints)) {
+      case Placing::kPlaced:
+        return true;
+      case Placing::kOrdered:
+        return false;
+      case Placing::kNotPlaced:
+        break;
+    }
+  }
+  return ApplyDisjointInLine(text, defines);
 }
 
 inline bool Substituter::ApplyDefinitions(std::string_view text, DefineList& defines,

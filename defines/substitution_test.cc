@@ -377,13 +377,82 @@ TEST(ApplySubstitutionsTest, LinePutIntoTheRoomIsTheLineMadeOtherwise) {
       } else {
         ++not_placed;
         ASSERT_EQ(WithoutIndent(line, into_room, hints.drop_indent, hints.indent), expected) << "line [" << line << "]";
-        ASSERT_EQ(room, std::string(size + 16, '#'));
+        // The room is scratch space, but nothing past it is touched.
+        ASSERT_EQ(room.substr(size), std::string(16, '#'));
       }
     }
   }
   EXPECT_GT(placed, 1000);
   EXPECT_GT(not_placed, 1000);
   EXPECT_GT(too_long, 100);
+}
+
+// Each way a line meant for the room can turn out: put there, or found
+// not to fit (at a name or at the text after the last), to need a value
+// with a brace, to need the ordered passes (a value that makes a name, a
+// line past the bound) or to hold no name at all. Whatever the way, the
+// line and the counts are those of the ordered passes, and nothing past
+// the room is written.
+TEST(ApplySubstitutionsTest, LineMeantForTheRoomTakesEachWay) {
+  struct Case {
+    const char* what;
+    const char* line;
+    size_t room;   // bytes of room
+    size_t bound;  // longest line the replacements may make
+    bool drop_indent;
+    bool placed;
+    bool fits;          // within the bound
+    const char* made;   // the new line, less its indentation when dropped
+    std::vector<int64_t> hits;  // of K, LONG, BRACE, FORM
+  };
+  const Case cases[] = {
+      {"fits exactly", "  x K LONG y", 17, 100, true, true, true, "x kv long-value y",
+       {1, 1, 0, 0}},
+      {"room larger", "K x K", 40, 100, false, true, true, "kv x kv", {2, 0, 0, 0}},
+      {"tail does not fit", "  x K LONG y", 16, 100, true, false, true, "x kv long-value y",
+       {1, 1, 0, 0}},
+      {"second name does not fit", "K x LONG y", 12, 100, false, false, true,
+       "kv x long-value y", {1, 1, 0, 0}},
+      {"first name does not fit", "K", 1, 100, false, false, true, "kv", {1, 0, 0, 0}},
+      {"value with a brace", "K BRACE", 40, 100, false, false, true, "kv {x}", {1, 0, 1, 0}},
+      {"value making a name", "K FORM x", 40, 100, false, false, true, "kv K x", {1, 0, 0, 1}},
+      {"past the bound", "K LONG K", 40, 12, false, false, false, "", {}},
+      {"changed right after the indentation", "  K  x", 40, 100, true, false, true, "kv  x",
+       {1, 0, 0, 0}},
+      {"no name", "  x y", 40, 100, true, false, true, "x y", {0, 0, 0, 0}},
+  };
+  const BuiltinTexts texts = SampleTexts();
+  const LinePlace place{"F.RXS", "F.RXS", 4, 9};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DefineList defines;
+    ASSERT_FALSE(defines.AddDefine("K", "kv"));
+    ASSERT_FALSE(defines.AddDefine("LONG", "long-value"));
+    ASSERT_FALSE(defines.AddDefine("BRACE", "{x}"));
+    ASSERT_FALSE(defines.AddDefine("FORM", "K"));
+    Substituter substituter(c.bound);
+    const std::string line = c.line;
+    std::string room(c.room + 8, '#');
+    Substituter::LineHints hints;
+    hints.may_hold_braces = false;
+    hints.room = room.data();
+    hints.room_size = c.room;
+    hints.drop_indent = c.drop_indent;
+    hints.indent = line.find_first_not_of(' ');
+    ASSERT_EQ(substituter.ApplySubstitutions(std::string_view(line), defines, texts, place, hints),
+              c.fits);
+    EXPECT_EQ(room.substr(c.room), std::string(8, '#'));
+    if (!c.fits) continue;
+    std::vector<int64_t> hits;
+    for (DefineEntry* e = defines.head(); e != nullptr; e = e->Next) hits.push_back(e->Hits);
+    EXPECT_EQ(hits, c.hits);
+    ASSERT_EQ(substituter.placed(), c.placed);
+    if (c.placed) {
+      EXPECT_EQ(room.substr(0, substituter.placed_size()), c.made);
+    } else {
+      EXPECT_EQ(WithoutIndent(line, substituter, c.drop_indent, hints.indent), c.made);
+    }
+  }
 }
 
 }  // namespace

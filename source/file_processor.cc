@@ -150,7 +150,17 @@ int WriteSubstitutedLine(SourceState& run, std::string_view line, const LineFact
     run.define_list.PrefetchEntry(ahead, left);
   }
   Substituter& substituter = run.substituter;
-  if (!substituter.ApplyDefinitions(line, run.define_list, hints) ||
+  const bool fits = substituter.ApplyDefinitions(line, run.define_list, hints);
+  // A line put into the room holds no brace: it is done with.
+  if (fits && substituter.placed()) {
+    const size_t size = substituter.placed_size();
+    out.EndSourceLineInRoom(file.map_index, line_number, size);
+    // Comments taken out, or a value, may have brought an operator
+    // together.
+    if (!edited && !facts.operator_pair && !substituter.may_have_made_operator()) return 0;
+    return CheckWrittenLine(run, line_number, std::string_view(hints.room, size));
+  }
+  if (!fits ||
       (substituter.may_hold_builtins(hints) &&
        !substituter.ApplyBuiltinsIn(
            line, run.texts, LinePlace{file.path, file.base_name, line_number, out.lines() + 1}))) {
@@ -161,14 +171,6 @@ int WriteSubstitutedLine(SourceState& run, std::string_view line, const LineFact
     return kExitNoMemory;
   }
   std::string_view text = line;
-  if (substituter.placed()) {
-    out.EndSourceLineInRoom(file.map_index, line_number, substituter.placed_size());
-    text = std::string_view(hints.room, substituter.placed_size());
-    // Comments taken out, or a value, may have brought an operator
-    // together.
-    if (!edited && !facts.operator_pair && !substituter.may_have_made_operator()) return 0;
-    return CheckWrittenLine(run, line_number, text);
-  }
   const bool changed = substituter.changed();
   if (changed) text = substituter.result();
   if (options.RemoveIndents) {
