@@ -428,6 +428,8 @@ inline void DefineList::CountLength(size_t length, bool added) {
   } else if (added) {
     lengths_.insert(at, LengthCount{length, 1});
   }
+  const size_t one = lengths_.size() == 1 ? lengths_.front().length : 0;
+  one_short_length_ = one >= 8 && one <= 16 ? one : 0;
 }
 
 void DefineList::CheckValue(DefineEntry& entry) {
@@ -587,17 +589,18 @@ bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget
 }
 
 void DefineList::PrefetchEntry(const char* text, size_t size) {
-  if (!LooksUpNames() || size < 2) return;
+  // The usual case, names of one length of eight to sixteen bytes, without
+  // the loop over the lengths.
+  const size_t n = one_short_length_;
+  if (n == 0) {
+    PrefetchEntries(text, size);
+    return;
+  }
+  if (n > size) return;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
   // A pair that begins a name begins with a first byte: neither set is
   // ever cleared.
   if (!StartsName(bytes[0], bytes[1])) return;
-  const size_t n = lengths_.front().length;
-  if (lengths_.size() > 1 || n < 8 || n > 16 || n > size) {
-    PrefetchEntries(text, size);
-    return;
-  }
-  // The usual case, without the loop over the lengths.
   uint64_t head, tail;
   NameWords(text, n, &head, &tail);
   DefineEntry* entry = ShortEntry(text, n, head, tail);
@@ -610,6 +613,9 @@ void DefineList::PrefetchEntry(const char* text, size_t size) {
 }
 
 [[gnu::noinline]] void DefineList::PrefetchEntries(const char* text, size_t size) {
+  if (!LooksUpNames() || size < 2) return;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  if (!StartsName(bytes[0], bytes[1])) return;
   for (const LengthCount& length : lengths_) {
     const size_t n = length.length;
     if (n > size) break;
@@ -646,7 +652,7 @@ void DefineList::CollectOccurring(std::string_view text, size_t from, size_t to,
 MatchLayout DefineList::FindMatches(std::string_view text, std::vector<NameMatch>* found,
                                     size_t from) {
   credit_ += text.size();
-  if (LooksUpNames()) {
+  if (one_short_length_ != 0 || LooksUpNames()) {
     // A line where the lookups would cost more than its bytes pay for is
     // searched by the automaton instead.
     MatchLayout layout;

@@ -200,7 +200,8 @@ class DefineList {
   // they stopped at their budget of `budget` lookups.
   bool LookUpMatches(std::string_view text, size_t from, size_t budget,
                      std::vector<NameMatch>* found, MatchLayout* layout) const;
-  // PrefetchEntry for any lengths of names.
+  // PrefetchEntry for any lengths of names, and where lines are not
+  // searched by lookups.
   void PrefetchEntries(const char* text, size_t size);
   // FindMatches by the automaton and the trie of recent names.
   MatchLayout ScanMatches(std::string_view text, std::vector<NameMatch>* found);
@@ -251,6 +252,9 @@ class DefineList {
     size_t count;
   };
   std::vector<LengthCount> lengths_;
+  // The one length of the active names when they have one, of eight to
+  // sixteen bytes (the usual case); else 0.
+  size_t one_short_length_ = 0;
   static constexpr size_t kFewLengths = 4;
   static constexpr size_t kShortName = 64;
   // Bit (a << 8 | b): some name begins with a, b. Never cleared.

@@ -373,6 +373,44 @@ TEST(DefineListTest, LookupsMadeAheadFollowTheTableAndTheBytes) {
   EXPECT_EQ(Found(list, both), "0:ALPHA_00_LONG");
 }
 
+// A lookup made ahead follows the lengths of the active names as they
+// change: one length of eight to sixteen bytes, then two, one again, none,
+// and one of another size; it is taken only where it was made for a name
+// of at most sixteen bytes.
+TEST(DefineListTest, LookupsMadeAheadFollowTheLengthsOfTheNames) {
+  DefineList list;
+  const std::string line = "ALPHA_00 BRAVO_WITH_A_LONG_TAIL";
+  struct Step {
+    const char* define;  // defined first, when not null
+    const char* retire;  // then retired, when not null
+    const char* found;
+    long taken;  // lookups taken from the one made ahead
+  };
+  const Step steps[] = {
+      {"ALPHA_00", nullptr, "0:ALPHA_00", 1},
+      {"BRAVO_WITH_A_LONG_TAIL", nullptr, "0:ALPHA_00 9:BRAVO_WITH_A_LONG_TAIL", 1},
+      {nullptr, "ALPHA_00", "9:BRAVO_WITH_A_LONG_TAIL", 0},
+      {nullptr, "BRAVO_WITH_A_LONG_TAIL", "", 0},
+      {"ALPHA_00", nullptr, "0:ALPHA_00", 1},
+      {"BRAVO_WITH_A_LONG_TAIL", "ALPHA_00", "9:BRAVO_WITH_A_LONG_TAIL", 0},
+      {"ALPHA_00", "BRAVO_WITH_A_LONG_TAIL", "0:ALPHA_00", 1},
+  };
+  for (const Step& step : steps) {
+    if (step.define != nullptr) {
+      ASSERT_FALSE(list.AddDefine(step.define, "v"));
+    }
+    if (step.retire != nullptr) list.RetireDefine(step.retire);
+    const long before = list.lookups_taken_ahead();
+    list.PrefetchEntry(line.data(), line.size());
+    if (list.has_active()) {
+      EXPECT_EQ(Found(list, line), step.found) << step.found;
+    } else {
+      EXPECT_EQ(step.found, std::string());
+    }
+    EXPECT_EQ(list.lookups_taken_ahead() - before, step.taken) << step.found;
+  }
+}
+
 // Names that a lookup made ahead keeps in the same words save for their
 // length, or that share their first eight bytes, are told apart.
 TEST(DefineListTest, LookupsMadeAheadTellNamesApart) {
