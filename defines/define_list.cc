@@ -197,8 +197,18 @@ inline size_t DefineList::SlotOf(std::string_view name, uint64_t hash) const {
 
 inline DefineEntry* DefineList::ShortEntry(const char* name, size_t n, uint64_t head,
                                            uint64_t tail) const {
-  const uint64_t hash = n >= 8 ? HashOfWords(head, tail, n) : HashName({name, n});
-  const uint64_t kept = SlotHash(hash, n);
+  if (n >= 8) return WordsEntry(n, head, tail);
+  const uint64_t hash = HashName({name, n});
+  return ProbeShort(hash, SlotHash(hash, n), head, tail);
+}
+
+inline DefineEntry* DefineList::WordsEntry(size_t n, uint64_t head, uint64_t tail) const {
+  const uint64_t hash = HashOfWords(head, tail, n);
+  return ProbeShort(hash, SlotHash(hash, n), head, tail);
+}
+
+inline DefineEntry* DefineList::ProbeShort(uint64_t hash, uint64_t kept, uint64_t head,
+                                           uint64_t tail) const {
   const Slot* const table = slots_.data();
   const size_t mask = slots_.size() - 1;
   for (size_t i = HomeOf(hash);; i = (i + 1) & mask) {
@@ -498,10 +508,16 @@ bool DefineList::NameMayHoldStart(DefineEntry& entry) const {
   return entry.name_may_hold_start;
 }
 
+template <bool kShort>
 inline DefineEntry* DefineList::EntryNamed(const char* name, size_t n) const {
-  if (n <= 16) {
+  if (kShort || n <= 16) {
     uint64_t head, tail;
-    NameWords(name, n, &head, &tail);
+    if (kShort) {
+      std::memcpy(&head, name, 8);
+      std::memcpy(&tail, name + n - 8, 8);
+    } else {
+      NameWords(name, n, &head, &tail);
+    }
     for (const AheadLookup& ahead : ahead_) {
       if (ahead.head == head && ahead.tail == tail && ahead.length == n &&
           ahead.order == next_order_ && (ahead.entry == nullptr || ahead.entry->Active)) {
@@ -511,21 +527,23 @@ inline DefineEntry* DefineList::EntryNamed(const char* name, size_t n) const {
         return ahead.entry;
       }
     }
+    if (kShort) return WordsEntry(n, head, tail);
     return ShortEntry(name, n, head, tail);
   }
   return slots_[SlotOf({name, n}, HashName({name, n}))].entry;
 }
 
+template <bool kOneShort>
 bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget,
                                std::vector<NameMatch>* found, MatchLayout* layout) const {
   found->clear();
   *layout = MatchLayout::kNone;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const size_t size = text.size();
-  const size_t shortest = lengths_.front().length;
+  const size_t shortest = kOneShort ? one_short_length_ : lengths_.front().length;
   if (shortest > size) return true;
   const size_t limit = size - shortest + 1;  // names begin before it
-  const bool one_length = lengths_.size() == 1;
+  const bool one_length = kOneShort || lengths_.size() == 1;
   size_t covered = 0;  // the end of the occurrences so far
   for (size_t p = from; p < limit; ++p) {
     // Bytes that begin no name are passed over four at a time, then one
@@ -547,7 +565,7 @@ bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget
     if (one_length) {
       // The usual case: one lookup at the place, of a text that fits.
       if (budget-- == 0) return false;
-      DefineEntry* entry = EntryNamed(text.data() + p, shortest);
+      DefineEntry* entry = EntryNamed<kOneShort>(text.data() + p, shortest);
       if (entry == nullptr) continue;
       if (p < covered) {
         *layout = MatchLayout::kOverlap;
@@ -566,7 +584,7 @@ bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget
       if (p + length.length > size) break;
       if (length.length > 1 && !StartsName(bytes[p], bytes[p + 1])) continue;
       if (budget-- == 0) return false;
-      DefineEntry* entry = EntryNamed(text.data() + p, length.length);
+      DefineEntry* entry = EntryNamed<false>(text.data() + p, length.length);
       if (entry == nullptr) continue;
       if (p < covered) {
         *layout = MatchLayout::kOverlap;
@@ -602,8 +620,9 @@ void DefineList::PrefetchEntry(const char* text, size_t size) {
   // ever cleared.
   if (!StartsName(bytes[0], bytes[1])) return;
   uint64_t head, tail;
-  NameWords(text, n, &head, &tail);
-  DefineEntry* entry = ShortEntry(text, n, head, tail);
+  std::memcpy(&head, text, 8);
+  std::memcpy(&tail, text + n - 8, 8);
+  DefineEntry* entry = WordsEntry(n, head, tail);
   ahead_newest_ ^= 1;
   ahead_[ahead_newest_] = AheadLookup{n, head, tail, next_order_, entry};
   if (entry == nullptr) return;
@@ -656,7 +675,9 @@ MatchLayout DefineList::FindMatches(std::string_view text, std::vector<NameMatch
     // A line where the lookups would cost more than its bytes pay for is
     // searched by the automaton instead.
     MatchLayout layout;
-    if (LookUpMatches(text, from, 16 + text.size() / 2, found, &layout)) {
+    const size_t budget = 16 + text.size() / 2;
+    if (one_short_length_ != 0 ? LookUpMatches<true>(text, from, budget, found, &layout)
+                               : LookUpMatches<false>(text, from, budget, found, &layout)) {
 #ifdef MARLOVEN_COUNT_PATHS
       ++lines_looked_up_;
 #endif

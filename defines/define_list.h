@@ -198,6 +198,8 @@ class DefineList {
   // The lookups, from text[from]: true when they were done or found an
   // overlap (then *layout is kOverlap and *found incomplete), false when
   // they stopped at their budget of `budget` lookups.
+  // With kOneShort, the names have the one length one_short_length_.
+  template <bool kOneShort>
   bool LookUpMatches(std::string_view text, size_t from, size_t budget,
                      std::vector<NameMatch>* found, MatchLayout* layout) const;
   // PrefetchEntry for any lengths of names, and where lines are not
@@ -220,10 +222,17 @@ class DefineList {
   // The active entry named by the n bytes at `name`, or null: taken from
   // the lookups made ahead when one of them was of the same name and
   // still holds.
+  // With kShort, n is known to be of eight to sixteen bytes.
+  template <bool kShort>
   DefineEntry* EntryNamed(const char* name, size_t n) const;
   // The same, looked up in the table, for a name of at most sixteen bytes
   // whose NameWords are `head` and `tail`.
   DefineEntry* ShortEntry(const char* name, size_t n, uint64_t head, uint64_t tail) const;
+  // ShortEntry for a name of eight to sixteen bytes.
+  DefineEntry* WordsEntry(size_t n, uint64_t head, uint64_t tail) const;
+  // The probe of ShortEntry, for the name of hash `hash`, whose slot keeps
+  // `kept`.
+  DefineEntry* ProbeShort(uint64_t hash, uint64_t kept, uint64_t head, uint64_t tail) const;
   void GrowSlots();
 
   DefineEntry* head_ = nullptr;
