@@ -204,7 +204,8 @@ inline DefineEntry* DefineList::ShortEntry(const char* name, size_t n, uint64_t 
 
 inline DefineEntry* DefineList::WordsEntry(size_t n, uint64_t head, uint64_t tail) const {
   const uint64_t hash = HashOfWords(head, tail, n);
-  return ProbeShort(hash, SlotHash(hash, n), head, tail);
+  // SlotHash, for a length known to fit its byte.
+  return ProbeShort(hash, (hash & ~uint64_t{0xFF}) | n, head, tail);
 }
 
 inline DefineEntry* DefineList::ProbeShort(uint64_t hash, uint64_t kept, uint64_t head,
