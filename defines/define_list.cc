@@ -535,14 +535,13 @@ inline DefineEntry* DefineList::EntryNamed(const char* name, size_t n) const {
 }
 
 template <bool kOneShort>
-bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget,
-                               std::vector<NameMatch>* found, MatchLayout* layout) const {
+MatchLayout DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget,
+                                      std::vector<NameMatch>* found) {
   found->clear();
-  *layout = MatchLayout::kNone;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const size_t size = text.size();
   const size_t shortest = kOneShort ? one_short_length_ : lengths_.front().length;
-  if (shortest > size) return true;
+  if (shortest > size) return LookedUp(MatchLayout::kNone);
   const size_t limit = size - shortest + 1;  // names begin before it
   const bool one_length = kOneShort || lengths_.size() == 1;
   size_t covered = 0;  // the end of the occurrences so far
@@ -565,13 +564,10 @@ bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget
     if (shortest > 1 && !StartsName(bytes[p], bytes[p + 1])) continue;
     if (one_length) {
       // The usual case: one lookup at the place, of a text that fits.
-      if (budget-- == 0) return false;
+      if (budget-- == 0) return ScanMatches(text, found);
       DefineEntry* entry = EntryNamed<kOneShort>(text.data() + p, shortest);
       if (entry == nullptr) continue;
-      if (p < covered) {
-        *layout = MatchLayout::kOverlap;
-        return true;
-      }
+      if (p < covered) return LookedUp(MatchLayout::kOverlap);
       covered = p + shortest;
       __builtin_prefetch(entry);
       __builtin_prefetch(reinterpret_cast<const char*>(entry) + 64);
@@ -584,13 +580,10 @@ bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget
     for (const LengthCount& length : lengths_) {
       if (p + length.length > size) break;
       if (length.length > 1 && !StartsName(bytes[p], bytes[p + 1])) continue;
-      if (budget-- == 0) return false;
+      if (budget-- == 0) return ScanMatches(text, found);
       DefineEntry* entry = EntryNamed<false>(text.data() + p, length.length);
       if (entry == nullptr) continue;
-      if (p < covered) {
-        *layout = MatchLayout::kOverlap;
-        return true;
-      }
+      if (p < covered) return LookedUp(MatchLayout::kOverlap);
       covered = p + length.length;
       // The entry, its name and its value are read soon after, when the
       // line is rewritten: they are asked for now, side by side.
@@ -603,8 +596,7 @@ bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget
     // No other name can begin inside one in which none may begin.
     if (matched != nullptr && !NameMayHoldStart(*matched)) p = covered - 1;
   }
-  if (!found->empty()) *layout = MatchLayout::kDisjoint;
-  return true;
+  return LookedUp(found->empty() ? MatchLayout::kNone : MatchLayout::kDisjoint);
 }
 
 void DefineList::PrefetchEntry(const char* text, size_t size) {
@@ -672,19 +664,11 @@ void DefineList::CollectOccurring(std::string_view text, size_t from, size_t to,
 MatchLayout DefineList::FindMatches(std::string_view text, std::vector<NameMatch>* found,
                                     size_t from) {
   credit_ += text.size();
-  if (one_short_length_ != 0 || LooksUpNames()) {
-    // A line where the lookups would cost more than its bytes pay for is
-    // searched by the automaton instead.
-    MatchLayout layout;
-    const size_t budget = 16 + text.size() / 2;
-    if (one_short_length_ != 0 ? LookUpMatches<true>(text, from, budget, found, &layout)
-                               : LookUpMatches<false>(text, from, budget, found, &layout)) {
-#ifdef MARLOVEN_COUNT_PATHS
-      ++lines_looked_up_;
-#endif
-      return layout;
-    }
-  }
+  // A line where the lookups would cost more than its bytes pay for is
+  // searched by the automaton instead.
+  const size_t budget = 16 + text.size() / 2;
+  if (one_short_length_ != 0) return LookUpMatches<true>(text, from, budget, found);
+  if (LooksUpNames()) return LookUpMatches<false>(text, from, budget, found);
   return ScanMatches(text, found);
 }
 

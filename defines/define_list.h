@@ -195,13 +195,19 @@ class DefineList {
     return !lengths_.empty() && lengths_.size() <= kFewLengths &&
            lengths_.back().length <= kShortName;
   }
-  // The lookups, from text[from]: true when they were done or found an
-  // overlap (then *layout is kOverlap and *found incomplete), false when
-  // they stopped at their budget of `budget` lookups.
-  // With kOneShort, the names have the one length one_short_length_.
+  // FindMatches by lookups, from text[from]; by ScanMatches when they
+  // reach their budget of `budget` lookups. With kOneShort, the names have
+  // the one length one_short_length_.
   template <bool kOneShort>
-  bool LookUpMatches(std::string_view text, size_t from, size_t budget,
-                     std::vector<NameMatch>* found, MatchLayout* layout) const;
+  MatchLayout LookUpMatches(std::string_view text, size_t from, size_t budget,
+                            std::vector<NameMatch>* found);
+  // What a search by lookups found: `layout`, counted.
+  MatchLayout LookedUp(MatchLayout layout) {
+#ifdef MARLOVEN_COUNT_PATHS
+    ++lines_looked_up_;
+#endif
+    return layout;
+  }
   // PrefetchEntry for any lengths of names, and where lines are not
   // searched by lookups.
   void PrefetchEntries(const char* text, size_t size);
