@@ -164,14 +164,6 @@ inline void NameWords(const char* name, size_t n, uint64_t* head, uint64_t* tail
   }
 }
 
-// HashName of a name of eight to sixteen bytes, from its NameWords.
-inline uint64_t HashOfWords(uint64_t head, uint64_t tail, size_t n) {
-  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-  constexpr uint64_t kOther = 0xC2B2AE3D27D4EB4Full;
-  const uint64_t hash = ((head ^ n) * kMultiplier) ^ (tail * kOther);
-  return (hash ^ (hash >> 29)) * kMultiplier;
-}
-
 // The hash a slot keeps: the name's length in the low byte.
 inline uint64_t SlotHash(uint64_t hash, size_t n) {
   return (hash & ~uint64_t{0xFF}) | (n < 255 ? n : 255);
@@ -200,24 +192,6 @@ inline DefineEntry* DefineList::ShortEntry(const char* name, size_t n, uint64_t 
   if (n >= 8) return WordsEntry(n, head, tail);
   const uint64_t hash = HashName({name, n});
   return ProbeShort(hash, SlotHash(hash, n), head, tail);
-}
-
-inline DefineEntry* DefineList::WordsEntry(size_t n, uint64_t head, uint64_t tail) const {
-  const uint64_t hash = HashOfWords(head, tail, n);
-  // SlotHash, for a length known to fit its byte.
-  return ProbeShort(hash, (hash & ~uint64_t{0xFF}) | n, head, tail);
-}
-
-inline DefineEntry* DefineList::ProbeShort(uint64_t hash, uint64_t kept, uint64_t head,
-                                           uint64_t tail) const {
-  const Slot* const table = slots_.data();
-  const size_t mask = slots_.size() - 1;
-  for (size_t i = HomeOf(hash);; i = (i + 1) & mask) {
-    const Slot& slot = table[i];
-    if (slot.entry == nullptr || (slot.hash == kept && slot.head == head && slot.tail == tail)) {
-      return slot.entry;
-    }
-  }
 }
 
 void DefineList::GrowSlots() {
@@ -597,31 +571,6 @@ MatchLayout DefineList::LookUpMatches(std::string_view text, size_t from, size_t
     if (matched != nullptr && !NameMayHoldStart(*matched)) p = covered - 1;
   }
   return LookedUp(found->empty() ? MatchLayout::kNone : MatchLayout::kDisjoint);
-}
-
-void DefineList::PrefetchEntry(const char* text, size_t size) {
-  // The usual case, names of one length of eight to sixteen bytes, without
-  // the loop over the lengths.
-  const size_t n = one_short_length_;
-  if (n == 0) {
-    PrefetchEntries(text, size);
-    return;
-  }
-  if (n > size) return;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  // A pair that begins a name begins with a first byte: neither set is
-  // ever cleared.
-  if (!StartsName(bytes[0], bytes[1])) return;
-  uint64_t head, tail;
-  std::memcpy(&head, text, 8);
-  std::memcpy(&tail, text + n - 8, 8);
-  DefineEntry* entry = WordsEntry(n, head, tail);
-  ahead_newest_ ^= 1;
-  ahead_[ahead_newest_] = AheadLookup{n, head, tail, next_order_, entry};
-  if (entry == nullptr) return;
-  __builtin_prefetch(entry);
-  __builtin_prefetch(reinterpret_cast<const char*>(entry) + 64);
-  __builtin_prefetch(reinterpret_cast<const char*>(entry) + 128);
 }
 
 [[gnu::noinline]] void DefineList::PrefetchEntries(const char* text, size_t size) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -131,6 +132,7 @@ class DefineList {
   /// `size` bytes follow, if one does: the lookups of its line, still to
   /// come, then find it at hand, and take what this lookup found instead
   /// of making it again.
+  /// Defined below: the usual case costs no call of its own.
   void PrefetchEntry(const char* text, size_t size);
 
   /// At least the length of the longest active name.
@@ -207,6 +209,13 @@ class DefineList {
     ++lines_looked_up_;
 #endif
     return layout;
+  }
+  // HashName of a name of eight to sixteen bytes, from its NameWords.
+  static uint64_t HashOfWords(uint64_t head, uint64_t tail, size_t n) {
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    constexpr uint64_t kOther = 0xC2B2AE3D27D4EB4Full;
+    const uint64_t hash = ((head ^ n) * kMultiplier) ^ (tail * kOther);
+    return (hash ^ (hash >> 29)) * kMultiplier;
   }
   // PrefetchEntry for any lengths of names, and where lines are not
   // searched by lookups.
@@ -324,6 +333,49 @@ class DefineList {
   long allocation_count_ = 0;
   uint64_t next_order_ = 1;
 };
+
+inline DefineEntry* DefineList::WordsEntry(size_t n, uint64_t head, uint64_t tail) const {
+  const uint64_t hash = HashOfWords(head, tail, n);
+  // SlotHash, for a length known to fit its byte.
+  return ProbeShort(hash, (hash & ~uint64_t{0xFF}) | n, head, tail);
+}
+
+inline DefineEntry* DefineList::ProbeShort(uint64_t hash, uint64_t kept, uint64_t head,
+                                           uint64_t tail) const {
+  const Slot* const table = slots_.data();
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = HomeOf(hash);; i = (i + 1) & mask) {
+    const Slot& slot = table[i];
+    if (slot.entry == nullptr || (slot.hash == kept && slot.head == head && slot.tail == tail)) {
+      return slot.entry;
+    }
+  }
+}
+
+inline void DefineList::PrefetchEntry(const char* text, size_t size) {
+  // The usual case, names of one length of eight to sixteen bytes, without
+  // the loop over the lengths.
+  const size_t n = one_short_length_;
+  if (n == 0) {
+    PrefetchEntries(text, size);
+    return;
+  }
+  if (n > size) return;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  // A pair that begins a name begins with a first byte: neither set is
+  // ever cleared.
+  if (!StartsName(bytes[0], bytes[1])) return;
+  uint64_t head, tail;
+  std::memcpy(&head, text, 8);
+  std::memcpy(&tail, text + n - 8, 8);
+  DefineEntry* entry = WordsEntry(n, head, tail);
+  ahead_newest_ ^= 1;
+  ahead_[ahead_newest_] = AheadLookup{n, head, tail, next_order_, entry};
+  if (entry == nullptr) return;
+  __builtin_prefetch(entry);
+  __builtin_prefetch(reinterpret_cast<const char*>(entry) + 64);
+  __builtin_prefetch(reinterpret_cast<const char*>(entry) + 128);
+}
 
 }  // namespace marloven
 
