@@ -411,6 +411,38 @@ TEST(DefineListTest, LookupsMadeAheadFollowTheLengthsOfTheNames) {
   }
 }
 
+// A line with more places to look up than its length pays for goes to the
+// automaton, which finds what the lookups would have: for names of the one
+// length of eight to sixteen bytes and for names of other lengths.
+TEST(DefineListTest, LinesThatOutrunTheirLookupsAreScanned) {
+  struct Case {
+    std::vector<std::string> names;
+    std::string line;
+    const char* found;
+  };
+  const std::string run(200, 'A');
+  const Case cases[] = {
+      {{"AAAAAAAB"}, run + "AAAAAAAB", "200:AAAAAAAB"},
+      {{"AAAAAAAB"}, run + "AAAAAAAB AAAAAAAB", "200:AAAAAAAB 209:AAAAAAAB"},
+      {{"AAAAAAAB"}, run, ""},
+      {{"BAAAAAAAAAAAAAAC", "AAAB"}, run + "AAAB", "200:AAAB"},
+      {{"AAAAAAAB", "BCCCCCCCCCCCCCCCCCCD"}, run + "AAAAAAAB BCCCCCCCCCCCCCCCCCCD",
+       "200:AAAAAAAB 209:BCCCCCCCCCCCCCCCCCCD"},
+      {{"AAAAAAAB", "AAAAAB"}, run + "AB", "overlap"},
+  };
+  for (const Case& c : cases) {
+    DefineList list;
+    for (const std::string& name : c.names) ASSERT_FALSE(list.AddDefine(name, "v"));
+    const long scanned = list.lines_scanned();
+    EXPECT_EQ(Found(list, c.line), c.found) << c.found;
+    EXPECT_EQ(list.lines_scanned() - scanned, 1) << c.found;
+    // The same names in a short line are looked up.
+    const long looked_up = list.lines_looked_up();
+    EXPECT_EQ(Found(list, "AAAB"), c.names.back() == "AAAB" ? "0:AAAB" : "") << c.found;
+    EXPECT_EQ(list.lines_looked_up() - looked_up, 1) << c.found;
+  }
+}
+
 // Names that a lookup made ahead keeps in the same words save for their
 // length, or that share their first eight bytes, are told apart.
 TEST(DefineListTest, LookupsMadeAheadTellNamesApart) {
