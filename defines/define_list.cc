@@ -535,7 +535,7 @@ MatchLayout DefineList::LookUpMatches(std::string_view text, size_t from, size_t
     }
     // With no name of one byte, a place where one begins is followed by
     // at least one more byte.
-    if (shortest > 1 && !StartsName(bytes[p], bytes[p + 1])) continue;
+    if ((kOneShort || shortest > 1) && !StartsName(bytes[p], bytes[p + 1])) continue;
     if (one_length) {
       // The usual case: one lookup at the place, of a text that fits.
       if (budget-- == 0) return ScanMatches(text, found);
