@@ -164,14 +164,6 @@ inline void NameWords(const char* name, size_t n, uint64_t* head, uint64_t* tail
   }
 }
 
-// HashName of a name of eight to sixteen bytes, from its NameWords.
-inline uint64_t HashOfWords(uint64_t head, uint64_t tail, size_t n) {
-  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-  constexpr uint64_t kOther = 0xC2B2AE3D27D4EB4Full;
-  const uint64_t hash = ((head ^ n) * kMultiplier) ^ (tail * kOther);
-  return (hash ^ (hash >> 29)) * kMultiplier;
-}
-
 // The hash a slot keeps: the name's length in the low byte.
 inline uint64_t SlotHash(uint64_t hash, size_t n) {
   return (hash & ~uint64_t{0xFF}) | (n < 255 ? n : 255);
@@ -197,16 +189,9 @@ inline size_t DefineList::SlotOf(std::string_view name, uint64_t hash) const {
 
 inline DefineEntry* DefineList::ShortEntry(const char* name, size_t n, uint64_t head,
                                            uint64_t tail) const {
-  const uint64_t hash = n >= 8 ? HashOfWords(head, tail, n) : HashName({name, n});
-  const uint64_t kept = SlotHash(hash, n);
-  const Slot* const table = slots_.data();
-  const size_t mask = slots_.size() - 1;
-  for (size_t i = HomeOf(hash);; i = (i + 1) & mask) {
-    const Slot& slot = table[i];
-    if (slot.entry == nullptr || (slot.hash == kept && slot.head == head && slot.tail == tail)) {
-      return slot.entry;
-    }
-  }
+  if (n >= 8) return WordsEntry(n, head, tail);
+  const uint64_t hash = HashName({name, n});
+  return ProbeShort(hash, SlotHash(hash, n), head, tail);
 }
 
 void DefineList::GrowSlots() {
@@ -428,6 +413,8 @@ inline void DefineList::CountLength(size_t length, bool added) {
   } else if (added) {
     lengths_.insert(at, LengthCount{length, 1});
   }
+  const size_t one = lengths_.size() == 1 ? lengths_.front().length : 0;
+  one_short_length_ = one >= 8 && one <= 16 ? one : 0;
 }
 
 void DefineList::CheckValue(DefineEntry& entry) {
@@ -496,10 +483,16 @@ bool DefineList::NameMayHoldStart(DefineEntry& entry) const {
   return entry.name_may_hold_start;
 }
 
+template <bool kShort>
 inline DefineEntry* DefineList::EntryNamed(const char* name, size_t n) const {
-  if (n <= 16) {
+  if (kShort || n <= 16) {
     uint64_t head, tail;
-    NameWords(name, n, &head, &tail);
+    if (kShort) {
+      std::memcpy(&head, name, 8);
+      std::memcpy(&tail, name + n - 8, 8);
+    } else {
+      NameWords(name, n, &head, &tail);
+    }
     for (const AheadLookup& ahead : ahead_) {
       if (ahead.head == head && ahead.tail == tail && ahead.length == n &&
           ahead.order == next_order_ && (ahead.entry == nullptr || ahead.entry->Active)) {
@@ -509,21 +502,22 @@ inline DefineEntry* DefineList::EntryNamed(const char* name, size_t n) const {
         return ahead.entry;
       }
     }
+    if (kShort) return WordsEntry(n, head, tail);
     return ShortEntry(name, n, head, tail);
   }
   return slots_[SlotOf({name, n}, HashName({name, n}))].entry;
 }
 
-bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget,
-                               std::vector<NameMatch>* found, MatchLayout* layout) const {
+template <bool kOneShort>
+MatchLayout DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget,
+                                      std::vector<NameMatch>* found) {
   found->clear();
-  *layout = MatchLayout::kNone;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const size_t size = text.size();
-  const size_t shortest = lengths_.front().length;
-  if (shortest > size) return true;
+  const size_t shortest = kOneShort ? one_short_length_ : lengths_.front().length;
+  if (shortest > size) return LookedUp(MatchLayout::kNone);
   const size_t limit = size - shortest + 1;  // names begin before it
-  const bool one_length = lengths_.size() == 1;
+  const bool one_length = kOneShort || lengths_.size() == 1;
   size_t covered = 0;  // the end of the occurrences so far
   for (size_t p = from; p < limit; ++p) {
     // Bytes that begin no name are passed over four at a time, then one
@@ -541,16 +535,13 @@ bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget
     }
     // With no name of one byte, a place where one begins is followed by
     // at least one more byte.
-    if (shortest > 1 && !StartsName(bytes[p], bytes[p + 1])) continue;
+    if ((kOneShort || shortest > 1) && !StartsName(bytes[p], bytes[p + 1])) continue;
     if (one_length) {
       // The usual case: one lookup at the place, of a text that fits.
-      if (budget-- == 0) return false;
-      DefineEntry* entry = EntryNamed(text.data() + p, shortest);
+      if (budget-- == 0) return ScanMatches(text, found);
+      DefineEntry* entry = EntryNamed<kOneShort>(text.data() + p, shortest);
       if (entry == nullptr) continue;
-      if (p < covered) {
-        *layout = MatchLayout::kOverlap;
-        return true;
-      }
+      if (p < covered) return LookedUp(MatchLayout::kOverlap);
       covered = p + shortest;
       __builtin_prefetch(entry);
       __builtin_prefetch(reinterpret_cast<const char*>(entry) + 64);
@@ -563,13 +554,10 @@ bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget
     for (const LengthCount& length : lengths_) {
       if (p + length.length > size) break;
       if (length.length > 1 && !StartsName(bytes[p], bytes[p + 1])) continue;
-      if (budget-- == 0) return false;
-      DefineEntry* entry = EntryNamed(text.data() + p, length.length);
+      if (budget-- == 0) return ScanMatches(text, found);
+      DefineEntry* entry = EntryNamed<false>(text.data() + p, length.length);
       if (entry == nullptr) continue;
-      if (p < covered) {
-        *layout = MatchLayout::kOverlap;
-        return true;
-      }
+      if (p < covered) return LookedUp(MatchLayout::kOverlap);
       covered = p + length.length;
       // The entry, its name and its value are read soon after, when the
       // line is rewritten: they are asked for now, side by side.
@@ -582,34 +570,13 @@ bool DefineList::LookUpMatches(std::string_view text, size_t from, size_t budget
     // No other name can begin inside one in which none may begin.
     if (matched != nullptr && !NameMayHoldStart(*matched)) p = covered - 1;
   }
-  if (!found->empty()) *layout = MatchLayout::kDisjoint;
-  return true;
-}
-
-void DefineList::PrefetchEntry(const char* text, size_t size) {
-  if (!LooksUpNames() || size < 2) return;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  // A pair that begins a name begins with a first byte: neither set is
-  // ever cleared.
-  if (!StartsName(bytes[0], bytes[1])) return;
-  const size_t n = lengths_.front().length;
-  if (lengths_.size() > 1 || n < 8 || n > 16 || n > size) {
-    PrefetchEntries(text, size);
-    return;
-  }
-  // The usual case, without the loop over the lengths.
-  uint64_t head, tail;
-  NameWords(text, n, &head, &tail);
-  DefineEntry* entry = ShortEntry(text, n, head, tail);
-  ahead_newest_ ^= 1;
-  ahead_[ahead_newest_] = AheadLookup{n, head, tail, next_order_, entry};
-  if (entry == nullptr) return;
-  __builtin_prefetch(entry);
-  __builtin_prefetch(reinterpret_cast<const char*>(entry) + 64);
-  __builtin_prefetch(reinterpret_cast<const char*>(entry) + 128);
+  return LookedUp(found->empty() ? MatchLayout::kNone : MatchLayout::kDisjoint);
 }
 
 [[gnu::noinline]] void DefineList::PrefetchEntries(const char* text, size_t size) {
+  if (!LooksUpNames() || size < 2) return;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  if (!StartsName(bytes[0], bytes[1])) return;
   for (const LengthCount& length : lengths_) {
     const size_t n = length.length;
     if (n > size) break;
@@ -646,17 +613,11 @@ void DefineList::CollectOccurring(std::string_view text, size_t from, size_t to,
 MatchLayout DefineList::FindMatches(std::string_view text, std::vector<NameMatch>* found,
                                     size_t from) {
   credit_ += text.size();
-  if (LooksUpNames()) {
-    // A line where the lookups would cost more than its bytes pay for is
-    // searched by the automaton instead.
-    MatchLayout layout;
-    if (LookUpMatches(text, from, 16 + text.size() / 2, found, &layout)) {
-#ifdef MARLOVEN_COUNT_PATHS
-      ++lines_looked_up_;
-#endif
-      return layout;
-    }
-  }
+  // A line where the lookups would cost more than its bytes pay for is
+  // searched by the automaton instead.
+  const size_t budget = 16 + text.size() / 2;
+  if (one_short_length_ != 0) return LookUpMatches<true>(text, from, budget, found);
+  if (LooksUpNames()) return LookUpMatches<false>(text, from, budget, found);
   return ScanMatches(text, found);
 }
 

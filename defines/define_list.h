@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -131,6 +132,7 @@ class DefineList {
   /// `size` bytes follow, if one does: the lookups of its line, still to
   /// come, then find it at hand, and take what this lookup found instead
   /// of making it again.
+  /// Defined below: the usual case costs no call of its own.
   void PrefetchEntry(const char* text, size_t size);
 
   /// At least the length of the longest active name.
@@ -195,12 +197,28 @@ class DefineList {
     return !lengths_.empty() && lengths_.size() <= kFewLengths &&
            lengths_.back().length <= kShortName;
   }
-  // The lookups, from text[from]: true when they were done or found an
-  // overlap (then *layout is kOverlap and *found incomplete), false when
-  // they stopped at their budget of `budget` lookups.
-  bool LookUpMatches(std::string_view text, size_t from, size_t budget,
-                     std::vector<NameMatch>* found, MatchLayout* layout) const;
-  // PrefetchEntry for any lengths of names.
+  // FindMatches by lookups, from text[from]; by ScanMatches when they
+  // reach their budget of `budget` lookups. With kOneShort, the names have
+  // the one length one_short_length_.
+  template <bool kOneShort>
+  MatchLayout LookUpMatches(std::string_view text, size_t from, size_t budget,
+                            std::vector<NameMatch>* found);
+  // What a search by lookups found: `layout`, counted.
+  MatchLayout LookedUp(MatchLayout layout) {
+#ifdef MARLOVEN_COUNT_PATHS
+    ++lines_looked_up_;
+#endif
+    return layout;
+  }
+  // HashName of a name of eight to sixteen bytes, from its NameWords.
+  static uint64_t HashOfWords(uint64_t head, uint64_t tail, size_t n) {
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    constexpr uint64_t kOther = 0xC2B2AE3D27D4EB4Full;
+    const uint64_t hash = ((head ^ n) * kMultiplier) ^ (tail * kOther);
+    return (hash ^ (hash >> 29)) * kMultiplier;
+  }
+  // PrefetchEntry for any lengths of names, and where lines are not
+  // searched by lookups.
   void PrefetchEntries(const char* text, size_t size);
   // FindMatches by the automaton and the trie of recent names.
   MatchLayout ScanMatches(std::string_view text, std::vector<NameMatch>* found);
@@ -219,10 +237,17 @@ class DefineList {
   // The active entry named by the n bytes at `name`, or null: taken from
   // the lookups made ahead when one of them was of the same name and
   // still holds.
+  // With kShort, n is known to be of eight to sixteen bytes.
+  template <bool kShort>
   DefineEntry* EntryNamed(const char* name, size_t n) const;
   // The same, looked up in the table, for a name of at most sixteen bytes
   // whose NameWords are `head` and `tail`.
   DefineEntry* ShortEntry(const char* name, size_t n, uint64_t head, uint64_t tail) const;
+  // ShortEntry for a name of eight to sixteen bytes.
+  DefineEntry* WordsEntry(size_t n, uint64_t head, uint64_t tail) const;
+  // The probe of ShortEntry, for the name of hash `hash`, whose slot keeps
+  // `kept`.
+  DefineEntry* ProbeShort(uint64_t hash, uint64_t kept, uint64_t head, uint64_t tail) const;
   void GrowSlots();
 
   DefineEntry* head_ = nullptr;
@@ -251,6 +276,9 @@ class DefineList {
     size_t count;
   };
   std::vector<LengthCount> lengths_;
+  // The one length of the active names when they have one, of eight to
+  // sixteen bytes (the usual case); else 0.
+  size_t one_short_length_ = 0;
   static constexpr size_t kFewLengths = 4;
   static constexpr size_t kShortName = 64;
   // Bit (a << 8 | b): some name begins with a, b. Never cleared.
@@ -305,6 +333,49 @@ class DefineList {
   long allocation_count_ = 0;
   uint64_t next_order_ = 1;
 };
+
+inline DefineEntry* DefineList::WordsEntry(size_t n, uint64_t head, uint64_t tail) const {
+  const uint64_t hash = HashOfWords(head, tail, n);
+  // SlotHash, for a length known to fit its byte.
+  return ProbeShort(hash, (hash & ~uint64_t{0xFF}) | n, head, tail);
+}
+
+inline DefineEntry* DefineList::ProbeShort(uint64_t hash, uint64_t kept, uint64_t head,
+                                           uint64_t tail) const {
+  const Slot* const table = slots_.data();
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = HomeOf(hash);; i = (i + 1) & mask) {
+    const Slot& slot = table[i];
+    if (slot.entry == nullptr || (slot.hash == kept && slot.head == head && slot.tail == tail)) {
+      return slot.entry;
+    }
+  }
+}
+
+inline void DefineList::PrefetchEntry(const char* text, size_t size) {
+  // The usual case, names of one length of eight to sixteen bytes, without
+  // the loop over the lengths.
+  const size_t n = one_short_length_;
+  if (n == 0) {
+    PrefetchEntries(text, size);
+    return;
+  }
+  if (n > size) return;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  // A pair that begins a name begins with a first byte: neither set is
+  // ever cleared.
+  if (!StartsName(bytes[0], bytes[1])) return;
+  uint64_t head, tail;
+  std::memcpy(&head, text, 8);
+  std::memcpy(&tail, text + n - 8, 8);
+  DefineEntry* entry = WordsEntry(n, head, tail);
+  ahead_newest_ ^= 1;
+  ahead_[ahead_newest_] = AheadLookup{n, head, tail, next_order_, entry};
+  if (entry == nullptr) return;
+  __builtin_prefetch(entry);
+  __builtin_prefetch(reinterpret_cast<const char*>(entry) + 64);
+  __builtin_prefetch(reinterpret_cast<const char*>(entry) + 128);
+}
 
 }  // namespace marloven
 

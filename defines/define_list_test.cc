@@ -381,6 +381,76 @@ TEST(DefineListTest, LookupsMadeAheadFollowTheTableAndTheBytes) {
   EXPECT_EQ(Found(list, both), "0:ALPHA_00_LONG");
 }
 
+// A lookup made ahead follows the lengths of the active names as they
+// change: one length of eight to sixteen bytes, then two, one again, none,
+// and one of another size; it is taken only where it was made for a name
+// of at most sixteen bytes.
+TEST(DefineListTest, LookupsMadeAheadFollowTheLengthsOfTheNames) {
+  DefineList list;
+  const std::string line = "ALPHA_00 BRAVO_WITH_A_LONG_TAIL";
+  struct Step {
+    const char* define;  // defined first, when not null
+    const char* retire;  // then retired, when not null
+    const char* found;
+    long taken;  // lookups taken from the one made ahead
+  };
+  const Step steps[] = {
+      {"ALPHA_00", nullptr, "0:ALPHA_00", 1},
+      {"BRAVO_WITH_A_LONG_TAIL", nullptr, "0:ALPHA_00 9:BRAVO_WITH_A_LONG_TAIL", 1},
+      {nullptr, "ALPHA_00", "9:BRAVO_WITH_A_LONG_TAIL", 0},
+      {nullptr, "BRAVO_WITH_A_LONG_TAIL", "", 0},
+      {"ALPHA_00", nullptr, "0:ALPHA_00", 1},
+      {"BRAVO_WITH_A_LONG_TAIL", "ALPHA_00", "9:BRAVO_WITH_A_LONG_TAIL", 0},
+      {"ALPHA_00", "BRAVO_WITH_A_LONG_TAIL", "0:ALPHA_00", 1},
+  };
+  for (const Step& step : steps) {
+    if (step.define != nullptr) {
+      ASSERT_FALSE(list.AddDefine(step.define, "v"));
+    }
+    if (step.retire != nullptr) list.RetireDefine(step.retire);
+    const long before = list.lookups_taken_ahead();
+    list.PrefetchEntry(line.data(), line.size());
+    if (list.has_active()) {
+      EXPECT_EQ(Found(list, line), step.found) << step.found;
+    } else {
+      EXPECT_EQ(step.found, std::string());
+    }
+    EXPECT_EQ(list.lookups_taken_ahead() - before, step.taken) << step.found;
+  }
+}
+
+// A line with more places to look up than its length pays for goes to the
+// automaton, which finds what the lookups would have: for names of the one
+// length of eight to sixteen bytes and for names of other lengths.
+TEST(DefineListTest, LinesThatOutrunTheirLookupsAreScanned) {
+  struct Case {
+    std::vector<std::string> names;
+    std::string line;
+    const char* found;
+  };
+  const std::string run(200, 'A');
+  const Case cases[] = {
+      {{"AAAAAAAB"}, run + "AAAAAAAB", "200:AAAAAAAB"},
+      {{"AAAAAAAB"}, run + "AAAAAAAB AAAAAAAB", "200:AAAAAAAB 209:AAAAAAAB"},
+      {{"AAAAAAAB"}, run, ""},
+      {{"BAAAAAAAAAAAAAAC", "AAAB"}, run + "AAAB", "200:AAAB"},
+      {{"AAAAAAAB", "BCCCCCCCCCCCCCCCCCCD"}, run + "AAAAAAAB BCCCCCCCCCCCCCCCCCCD",
+       "200:AAAAAAAB 209:BCCCCCCCCCCCCCCCCCCD"},
+      {{"AAAAAAAB", "AAAAAB"}, run + "AB", "overlap"},
+  };
+  for (const Case& c : cases) {
+    DefineList list;
+    for (const std::string& name : c.names) ASSERT_FALSE(list.AddDefine(name, "v"));
+    const long scanned = list.lines_scanned();
+    EXPECT_EQ(Found(list, c.line), c.found) << c.found;
+    EXPECT_EQ(list.lines_scanned() - scanned, 1) << c.found;
+    // The same names in a short line are looked up.
+    const long looked_up = list.lines_looked_up();
+    EXPECT_EQ(Found(list, "AAAB"), c.names.back() == "AAAB" ? "0:AAAB" : "") << c.found;
+    EXPECT_EQ(list.lines_looked_up() - looked_up, 1) << c.found;
+  }
+}
+
 // Names that a lookup made ahead keeps in the same words save for their
 // length, or that share their first eight bytes, are told apart.
 TEST(DefineListTest, LookupsMadeAheadTellNamesApart) {
