@@ -428,6 +428,11 @@ void DefineList::CheckValue(DefineEntry& entry) {
     entry.value_may_form = holds_name || open_end || recent_.AnyBegins(value);
   }
   entry.checked_generation = generation_;
+  // A value whose first byte stands in no name after its first byte ends
+  // none, whatever comes before it.
+  const bool plain =
+      !entry.value_may_form && !inner_bytes_[static_cast<unsigned char>(entry.Value[0])];
+  entry.plain_generation = plain ? generation_ : 0;
 }
 
 [[gnu::always_inline]] inline bool DefineList::ValueMayFormByLookups(std::string_view value) const {
@@ -467,20 +472,22 @@ bool DefineList::NameStandsAt(std::string_view text, size_t p, bool starts) cons
   return false;
 }
 
-bool DefineList::NameMayHoldStart(DefineEntry& entry) const {
+size_t DefineList::InnerStart(DefineEntry& entry) const {
   if (entry.inner_checked_generation != generation_) {
-    const std::string_view name = entry.name();
+    const auto* name = reinterpret_cast<const unsigned char*>(entry.Name);
+    const size_t size = entry.name_length;
     const bool one_byte = lengths_.front().length == 1;
-    bool may = false;
-    for (size_t i = 1; i < name.size() && !may; ++i) {
-      const auto byte = static_cast<unsigned char>(name[i]);
-      may = first_bytes_[byte] && (one_byte || i + 1 == name.size() ||
-                                   StartsName(byte, static_cast<unsigned char>(name[i + 1])));
+    size_t i = 1;
+    for (; i < size; ++i) {
+      if (first_bytes_[name[i]] &&
+          (one_byte || i + 1 == size || StartsName(name[i], name[i + 1]))) {
+        break;
+      }
     }
-    entry.name_may_hold_start = may;
+    entry.inner_start = i;
     entry.inner_checked_generation = generation_;
   }
-  return entry.name_may_hold_start;
+  return entry.inner_start;
 }
 
 template <bool kShort>
@@ -547,7 +554,8 @@ MatchLayout DefineList::LookUpMatches(std::string_view text, size_t from, size_t
       __builtin_prefetch(reinterpret_cast<const char*>(entry) + 64);
       __builtin_prefetch(reinterpret_cast<const char*>(entry) + 128);
       found->push_back({p, entry});
-      if (!NameMayHoldStart(*entry)) p = covered - 1;
+      // No other name begins inside it before its first inner start.
+      p += InnerStart(*entry) - 1;
       continue;
     }
     DefineEntry* matched = nullptr;
@@ -567,8 +575,9 @@ MatchLayout DefineList::LookUpMatches(std::string_view text, size_t from, size_t
       found->push_back({p, entry});
       matched = entry;
     }
-    // No other name can begin inside one in which none may begin.
-    if (matched != nullptr && !NameMayHoldStart(*matched)) p = covered - 1;
+    // No other name can begin inside the longest one before its first
+    // inner start.
+    if (matched != nullptr) p += InnerStart(*matched) - 1;
   }
   return LookedUp(found->empty() ? MatchLayout::kNone : MatchLayout::kDisjoint);
 }

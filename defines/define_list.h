@@ -38,15 +38,20 @@ struct DefineEntry {
   // Whether the value can hold or begin a name, as known for the set of
   // names of generation `checked_generation`.
   uint64_t checked_generation = 0;
+  // Equal to the list's generation when, for the names of that
+  // generation, the value can neither hold nor begin a name, nor end one
+  // after any byte: inserted anywhere, it then makes no occurrence.
+  uint64_t plain_generation = 0;
   bool value_may_form = false;
   // Whether the value holds a "{", and a byte of "&&" or "!=".
   bool value_has_brace = false;
   bool value_has_operator_byte = false;
   // Whether the value holds a zero byte.
   bool value_has_zero = false;
-  // Whether a name may begin inside this one, as known for the names of
-  // generation `inner_checked_generation`.
-  bool name_may_hold_start = true;
+  // The first place after the first byte of this name where a name may
+  // begin, or the name's length when there is none, as known for the
+  // names of generation `inner_checked_generation`.
+  size_t inner_start = 1;
   uint64_t inner_checked_generation = 0;
 
   std::string_view name() const { return {Name, name_length}; }
@@ -119,6 +124,17 @@ class DefineList {
   bool ValueMayForm(DefineEntry& entry) {
     if (entry.checked_generation != generation_) CheckValue(entry);
     return entry.value_may_form;
+  }
+
+  /// True when the value of `entry`, put in place of the name that
+  /// begins at text[start], may make an occurrence there: by holding or
+  /// beginning a name, or by ending one that begins before it.
+  bool ValueMayMake(DefineEntry& entry, std::string_view text, size_t start) {
+    // The usual value is plain: one test.
+    if (entry.plain_generation == generation_) return false;
+    return ValueMayForm(entry) ||
+           (start > 0 && MayEndName(static_cast<unsigned char>(text[start - 1]),
+                                    static_cast<unsigned char>(entry.Value[0])));
   }
 
   /// True when some name holds the byte `before` followed by `first`, so
@@ -227,10 +243,10 @@ class DefineList {
     return (start_pairs_[pair >> 6] >> (pair & 63)) & 1;
   }
   void CountLength(size_t length, bool added);
-  // False when no name may begin inside the name of `entry`, after its
-  // first byte: an occurrence of it then overlaps no other that begins
-  // later.
-  bool NameMayHoldStart(DefineEntry& entry) const;
+  // The first place, after its first byte, where a name may begin inside
+  // the name of `entry`, or its length when there is none: an occurrence
+  // of it overlaps no other that begins before that place.
+  size_t InnerStart(DefineEntry& entry) const;
   // The slot of the active entry named `name` (hash `hash`), or of the
   // empty slot where it would go.
   size_t SlotOf(std::string_view name, uint64_t hash) const;

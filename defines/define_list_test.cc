@@ -544,5 +544,86 @@ TEST(DefineListTest, LookupsMadeAheadMatchLiteralSearch) {
   EXPECT_GT(taken_ahead, 1000);
 }
 
+// An occurrence that begins inside another is found wherever it begins
+// past the first place where a name may begin inside the other: at that
+// place, further on, at the other's last byte, with names of one length
+// and of several; and again after a name added later begins inside one
+// already searched for.
+TEST(DefineListTest, FindsOccurrencesThatBeginInsideAnother) {
+  struct Case {
+    std::vector<std::string> names;
+    std::string line;
+    const char* found;
+  };
+  const Case cases[] = {
+      {{"ABCDGHIJKL", "CDzzzzzzzz", "GHIJKLMNOP"}, "ABCDGHIJKLMNOP", "overlap"},
+      {{"ABCDGHIJKL", "CDzzzzzzzz", "GHIJKLMNOP"}, "ABCDGHIJKL GHIJKLMNOP",
+       "0:ABCDGHIJKL 11:GHIJKLMNOP"},
+      {{"ABCDGHIJKL", "CDGHIJKLMN"}, "ABCDGHIJKLMN", "overlap"},
+      {{"ABCDGHIJKL", "GHIJKLMNOP"}, "xABCDGHIJKLMNOP", "overlap"},
+      {{"ABCDEFGHIJ", "JKLMNOPQRS"}, "ABCDEFGHIJKLMNOPQRS", "overlap"},
+      {{"ABCDEFGHIJ", "JKLMNOPQRS"}, "ABCDEFGHIJ JKLMNOPQRS", "0:ABCDEFGHIJ 11:JKLMNOPQRS"},
+      {{"ABCDG", "CDzzz", "GHIJK"}, "ABCDGHIJK", "overlap"},
+      {{"ABCDG", "CDzzz", "GHIJK"}, "ABCDG GHIJK", "0:ABCDG 6:GHIJK"},
+      {{"ABCDGHIJKL", "CDzz", "GHIJKLMNOPQRS"}, "ABCDGHIJKLMNOPQRS", "overlap"},
+      {{"ABCDGHIJKL", "CDzz", "GHIJKLMNOPQRS"}, "ABCDGHIJKL CDzz", "0:ABCDGHIJKL 11:CDzz"},
+      {{"ABCDGHIJKL", "L"}, "ABCDGHIJKL", "overlap"},
+  };
+  for (const Case& c : cases) {
+    DefineList list;
+    for (const std::string& name : c.names) ASSERT_FALSE(list.AddDefine(name, "v"));
+    EXPECT_EQ(Found(list, c.line), c.found) << c.line;
+    EXPECT_EQ(LiteralFound(c.names, c.line), c.found) << c.line;
+  }
+  DefineList list;
+  ASSERT_FALSE(list.AddDefine("ABCDGHIJKL", "v"));
+  ASSERT_FALSE(list.AddDefine("ZZZZZZZZZZ", "v"));
+  EXPECT_EQ(Found(list, "ABCDGHIJKLMNOP"), "0:ABCDGHIJKL");
+  ASSERT_FALSE(list.AddDefine("GHIJKLMNOP", "v"));
+  EXPECT_EQ(Found(list, "ABCDGHIJKLMNOP"), "overlap");
+}
+
+// A value put in place of a name may make an occurrence when it holds or
+// begins a name, or when its first byte follows the byte before it in some
+// name; a value that does neither stays so only until a name is added
+// that holds its first byte.
+TEST(DefineListTest, TellsWhetherAValueMayMakeAnOccurrence) {
+  const struct {
+    const char* value;
+    const char* line;  // the value's name "VALUE_HOLDER" at 2
+    bool may_make;
+  } cases[] = {
+      {"ZQ1", "x VALUE_HOLDER", false},
+      {"ZQ1", "BAVALUE_HOLDER", true},
+      {"ZQ1", "ABVALUE_HOLDER", false},
+      {"(ZQ1)", "BAVALUE_HOLDER", false},
+      {"ABLE_X", "x VALUE_HOLDER", true},
+      {"1 ABL", "x VALUE_HOLDER", true},
+      {"AZ", "x VALUE_HOLDER", false},
+  };
+  for (const auto& c : cases) {
+    DefineList list;
+    ASSERT_FALSE(list.AddDefine("ABLE_X", "1"));
+    ASSERT_FALSE(list.AddDefine("BAZ_QUUX", "1"));
+    ASSERT_FALSE(list.AddDefine("VALUE_HOLDER", c.value));
+    DefineEntry* entry = list.FindActive("VALUE_HOLDER");
+    list.RetireDefine("VALUE_HOLDER");
+    const std::string_view line = c.line;
+    EXPECT_EQ(list.ValueMayMake(*entry, line, 2), c.may_make) << c.value << " in " << c.line;
+    // Asked again, from what the first question kept.
+    EXPECT_EQ(list.ValueMayMake(*entry, line, 2), c.may_make) << c.value << " in " << c.line;
+  }
+  DefineList list;
+  ASSERT_FALSE(list.AddDefine("ABLE_X", "1"));
+  ASSERT_FALSE(list.AddDefine("VALUE_HOLDER", "ZQ1"));
+  DefineEntry* entry = list.FindActive("VALUE_HOLDER");
+  const std::string_view line = "BAVALUE_HOLDER";
+  EXPECT_FALSE(list.ValueMayMake(*entry, line, 2));
+  EXPECT_FALSE(list.ValueMayMake(*entry, line, 0));
+  ASSERT_FALSE(list.AddDefine("BAZ_QUUX", "1"));
+  EXPECT_TRUE(list.ValueMayMake(*entry, line, 2));
+  EXPECT_FALSE(list.ValueMayMake(*entry, line, 0));
+}
+
 }  // namespace
 }  // namespace marloven

@@ -181,11 +181,7 @@ class Substituter {
 // the value's first byte), or by holding or beginning one.
 inline bool Substituter::DisjointMayMake(std::string_view text, DefineList& defines,
                                          const NameMatch& match) {
-  DefineEntry& entry = *match.entry;
-  return defines.ValueMayForm(entry) ||
-         (match.start > 0 &&
-          defines.MayEndName(static_cast<unsigned char>(text[match.start - 1]),
-                             static_cast<unsigned char>(entry.Value[0])));
+  return defines.ValueMayMake(*match.entry, text, match.start);
 }
 
 // The usual line: checked, measured and copied into the room in one loop
