@@ -484,7 +484,9 @@ size_t DefineList::InnerStart(DefineEntry& entry) const {
         break;
       }
     }
-    entry.inner_start = i;
+    // Only names searched by lookups, of at most kShortName bytes, ask.
+    static_assert(kShortName <= 0xFFFF);
+    entry.inner_start = static_cast<uint16_t>(i);
     entry.inner_checked_generation = generation_;
   }
   return entry.inner_start;

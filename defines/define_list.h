@@ -32,16 +32,8 @@ struct DefineEntry {
   char* Value = nullptr;  // the list's copy, never empty
   int64_t Hits = 0;
   bool Active = false;
-  size_t name_length = 0;
-  size_t value_length = 0;
-  uint64_t order = 0;  // creation number, from 1
   // Whether the value can hold or begin a name, as known for the set of
   // names of generation `checked_generation`.
-  uint64_t checked_generation = 0;
-  // Equal to the list's generation when, for the names of that
-  // generation, the value can neither hold nor begin a name, nor end one
-  // after any byte: inserted anywhere, it then makes no occurrence.
-  uint64_t plain_generation = 0;
   bool value_may_form = false;
   // Whether the value holds a "{", and a byte of "&&" or "!=".
   bool value_has_brace = false;
@@ -50,8 +42,17 @@ struct DefineEntry {
   bool value_has_zero = false;
   // The first place after the first byte of this name where a name may
   // begin, or the name's length when there is none, as known for the
-  // names of generation `inner_checked_generation`.
-  size_t inner_start = 1;
+  // names of generation `inner_checked_generation` (names searched by
+  // lookups are short).
+  uint16_t inner_start = 1;
+  size_t name_length = 0;
+  size_t value_length = 0;
+  uint64_t order = 0;  // creation number, from 1
+  uint64_t checked_generation = 0;
+  // Equal to the list's generation when, for the names of that
+  // generation, the value can neither hold nor begin a name, nor end one
+  // after any byte: inserted anywhere, it then makes no occurrence.
+  uint64_t plain_generation = 0;
   uint64_t inner_checked_generation = 0;
 
   std::string_view name() const { return {Name, name_length}; }
