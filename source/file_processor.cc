@@ -97,6 +97,8 @@ struct SourceFile {
   std::string path;  // located, upper case
   std::string_view base_name;
   uint32_t map_index;
+  OutputWriter* out;  // where its lines go
+  const LineFacts* facts;  // what the scan found in the line at hand
 };
 
 // True when a name may begin at one of the places where taking comments
@@ -128,12 +130,15 @@ int CheckWrittenLine(SourceState& run, long line_number, std::string_view text) 
 // Replaces the names and built-in symbols that `line` may hold, then
 // writes it as ProcessLine does; `first` is where its indentation ends.
 // Apart from the line loop: the search of the line costs more than the
-// call, and the loop keeps its state for the other lines.
+// call, and the loop keeps its state for the other lines. The scan's facts
+// and the writer are read through `file`, which the loop keeps in memory
+// anyway, rather than passed with the line.
 [[gnu::noinline]]
-int WriteSubstitutedLine(SourceState& run, std::string_view line, const LineFacts& facts,
-                         const SourceFile& file, long line_number, OutputWriter& out,
-                         size_t first, bool edited, bool may_hold_names) {
+int WriteSubstitutedLine(SourceState& run, std::string_view line, const SourceFile& file,
+                         long line_number, size_t first, bool edited, bool may_hold_names) {
   const RunOptions& options = run.options;
+  const LineFacts& facts = *file.facts;
+  OutputWriter& out = *file.out;
   Substituter::LineHints hints;
   hints.may_hold_names = may_hold_names;
   if (!edited) hints.names_from = facts.name_from;
@@ -233,8 +238,7 @@ int ProcessLine(SourceState& run, std::string_view line, const LineFacts& facts,
     }
   }
   if (may_hold_names || facts.brace) {
-    return WriteSubstitutedLine(run, line, facts, file, line_number, out, first, edited,
-                                may_hold_names);
+    return WriteSubstitutedLine(run, line, file, line_number, first, edited, may_hold_names);
   }
   if (options.RemoveIndents) line.remove_prefix(first);
   out.WriteSourceTextLine(file.map_index, line_number, line);
@@ -302,6 +306,7 @@ int ProcessFile(SourceState& run, const std::string& open_path, OutputWriter& ou
     record.included_at = site->line;
   }
   file.map_index = run.AddSource(std::move(record));
+  file.out = &out;
   run.include_chain.push_back(IncludeFrame{in.id(), file.map_index});
 
   run.console.Out("Processing: " + file.path + "\n");
@@ -312,6 +317,7 @@ int ProcessFile(SourceState& run, const std::string& open_path, OutputWriter& ou
   long line_number = 0;
   LineScanner& scanner = run.line_scanner;
   LineFacts facts;
+  file.facts = &facts;
   ConditionalSections sections;
   auto scan = [&scanner, &facts](const char* data, size_t size, bool fresh) {
     return scanner.ScanBuffered(data, size, fresh, &facts);

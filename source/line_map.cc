@@ -33,23 +33,26 @@ unsigned long LineMap::ReadStep(size_t* at) const {
 }
 
 void LineMap::RecordSourceSlowly(uint32_t file, long line) {
-  ++lines_;
+  const long lines = CountLine();
   if (open_run_file_ == file && line > last_source_line_) {
     PushStep(static_cast<unsigned long>(line - last_source_line_));
+    counted_steps_ = steps_.size();
     last_source_line_ = line;
     return;
   }
-  runs_.push_back(Run{lines_, line, steps_.size(), file});
+  counted_steps_ = steps_.size();
+  runs_.push_back(Run{lines, line, steps_.size(), file});
   open_run_file_ = file;
   last_source_line_ = line;
 }
 
 void LineMap::RecordOwn(uint32_t file, long line) {
-  ++lines_;
-  own_places_.push_back(OwnPlace{lines_, line, file});
+  const long lines = CountLine();
+  counted_steps_ = steps_.size();
+  own_places_.push_back(OwnPlace{lines, line, file});
   open_run_file_ = kNoOpenRun;
   if (!runs_.empty() && runs_.back().file == kOwn) return;
-  runs_.push_back(Run{lines_, 0, steps_.size(), kOwn});
+  runs_.push_back(Run{lines, 0, steps_.size(), kOwn});
 }
 
 bool LineMap::Lookup(long output_line, std::string* shown_path, long* line) const {
@@ -60,7 +63,7 @@ bool LineMap::Lookup(long output_line, std::string* shown_path, long* line) cons
 }
 
 bool LineMap::Lookup(long output_line, uint32_t* file, long* line) const {
-  if (output_line < 1 || output_line > lines_) return false;
+  if (output_line < 1 || output_line > lines()) return false;
   auto after = std::upper_bound(runs_.begin(), runs_.end(), output_line,
                                 [](long wanted, const Run& run) {
                                   return wanted < run.first_output_line;
@@ -90,11 +93,12 @@ bool LineMap::LookupOwn(long output_line, uint32_t* file, long* line) const {
 
 std::vector<LineRange> LineMap::Ranges(bool own_lines) const {
   std::vector<LineRange> ranges;
+  const long last_line = lines();
   auto own = own_places_.begin();
   for (size_t r = 0; r < runs_.size(); ++r) {
     const Run& run = runs_[r];
     if (run.file == kOwn) {
-      const long end_output = r + 1 < runs_.size() ? runs_[r + 1].first_output_line - 1 : lines_;
+      const long end_output = r + 1 < runs_.size() ? runs_[r + 1].first_output_line - 1 : last_line;
       for (; own_lines && own != own_places_.end() && own->output_line <= end_output; ++own) {
         // A place in a file not registered (none is, before the main file
         // is) is left out.
@@ -104,7 +108,7 @@ std::vector<LineRange> LineMap::Ranges(bool own_lines) const {
       }
       continue;
     }
-    const long end_output = r + 1 < runs_.size() ? runs_[r + 1].first_output_line - 1 : lines_;
+    const long end_output = r + 1 < runs_.size() ? runs_[r + 1].first_output_line - 1 : last_line;
     LineRange range{run.first_output_line, run.first_output_line, run.first_source_line, run.file};
     long source = run.first_source_line;
     size_t at = run.step_offset;

@@ -33,7 +33,6 @@ class LineMap {
     const unsigned long step =
         static_cast<unsigned long>(line) - static_cast<unsigned long>(last_source_line_);
     if (file == open_run_file_ && step - 1 < 0x7F) {
-      ++lines_;
       steps_.push_back(static_cast<uint8_t>(step));
       last_source_line_ = line;
       return;
@@ -58,7 +57,9 @@ class LineMap {
   bool LookupOwn(long output_line, uint32_t* file, long* line) const;
 
   /// Number of output lines recorded.
-  long lines() const { return lines_; }
+  long lines() const {
+    return counted_lines_ + static_cast<long>(steps_.size() - counted_steps_);
+  }
 
   /// The source lines of the whole output as ranges of consecutive lines,
   /// in output order; the tool's own lines belong to none, or, with
@@ -78,6 +79,11 @@ class LineMap {
   };
   void PushStep(unsigned long step);
   void RecordSourceSlowly(uint32_t file, long line);
+  // Counts one more line, not of a one-byte step; returns the new count.
+  long CountLine() {
+    counted_lines_ = lines() + 1;
+    return counted_lines_;
+  }
   // The step that starts at steps_[*at]; moves *at past it.
   unsigned long ReadStep(size_t* at) const;
 
@@ -92,7 +98,10 @@ class LineMap {
   std::vector<Run> runs_;
   std::vector<OwnPlace> own_places_;  // in output order
   std::vector<uint8_t> steps_;
-  long lines_ = 0;
+  // The lines recorded up to the one that left steps_ counted_steps_ bytes
+  // long; each byte after those is one more line, of a one-byte step.
+  long counted_lines_ = 0;
+  size_t counted_steps_ = 0;
   // The file of the last run while it is one of source lines (else
   // kNoOpenRun, which is no file's number), and the source line of its last
   // output line.

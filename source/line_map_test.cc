@@ -70,6 +70,49 @@ TEST(LineMapTest, MapsLinesAcrossFilesAndOwnLines) {
   }
 }
 
+// The count of lines stays right whatever mix of records came before: steps
+// of one byte and of several, new runs, the tool's own lines.
+TEST(LineMapTest, CountsEveryLineAndFindsTheLastOne) {
+  struct Record {
+    bool own;
+    uint32_t file;
+    long line;
+  };
+  const Record records[] = {
+      {true, 0, 1},       {false, 0, 1},     {false, 0, 2},     {false, 0, 200},
+      {false, 0, 201},    {false, 0, 202},   {false, 0, 100000}, {false, 1, 5},
+      {false, 1, 6},      {true, 1, 6},      {true, 0, 7},      {false, 0, 8},
+      {false, 0, 3},      {false, 0, 4},     {false, 0, 131},   {false, 0, 132},
+  };
+  LineMap map;
+  map.AddFile("A.RXS");
+  map.AddFile("B.RXS");
+  long count = 0;
+  for (const Record& r : records) {
+    if (r.own) {
+      map.RecordOwn(r.file, r.line);
+    } else {
+      map.RecordSource(r.file, r.line);
+    }
+    ++count;
+    ASSERT_EQ(map.lines(), count) << r.file << ":" << r.line;
+    uint32_t file = 99;
+    long line = -1;
+    if (r.own) {
+      ASSERT_TRUE(map.LookupOwn(count, &file, &line)) << count;
+    } else {
+      ASSERT_TRUE(map.Lookup(count, &file, &line)) << count;
+    }
+    EXPECT_EQ(file, r.file) << count;
+    EXPECT_EQ(line, r.line) << count;
+    EXPECT_FALSE(map.Lookup(count + 1, &file, &line)) << count;
+  }
+  // The ranges end at the last line.
+  const std::vector<LineRange> ranges = map.Ranges(true);
+  ASSERT_FALSE(ranges.empty());
+  EXPECT_EQ(ranges.back().last_output, count);
+}
+
 TEST(LineMapTest, RangesWithOwnLinesPutEachAtItsPlaceInOutputOrder) {
   LineMap map;
   map.RecordOwn(0, 1);  // 1: header, before the main file is registered

@@ -8,10 +8,7 @@ namespace marloven {
 void OutputWriter::WriteOwn(std::string_view text, uint32_t file, long line) {
   file_.Write(text);
   for (char c : text) {
-    if (c == '\n') {
-      ++lines_;
-      line_map_.RecordOwn(file, line);
-    }
+    if (c == '\n') line_map_.RecordOwn(file, line);
   }
 }
 
@@ -69,7 +66,6 @@ void OutputWriter::WriteIncludeEnd(uint32_t file, std::string_view path, long li
 
 void OutputWriter::WriteSourceLine(uint32_t file, long line, std::string_view text) {
   file_.WriteLine(text);
-  ++lines_;
   line_map_.RecordSource(file, line);
 }
 

@@ -44,7 +44,6 @@ class OutputWriter {
   /// into the output buffer as it stands.
   void WriteSourceTextLine(uint32_t file, long line, std::string_view text) {
     file_.WriteTextLine(text);
-    ++lines_;
     line_map_.RecordSource(file, line);
   }
 
@@ -56,12 +55,12 @@ class OutputWriter {
   /// place, which hold no line feed.
   void EndSourceLineInRoom(uint32_t file, long line, size_t size) {
     file_.EndLineInRoom(size);
-    ++lines_;
     line_map_.RecordSource(file, line);
   }
 
-  /// Output lines written so far.
-  long lines() const { return lines_; }
+  /// Output lines written so far: the line map, which starts empty, has
+  /// one for each.
+  long lines() const { return line_map_.lines(); }
 
  private:
   // Writes the tool's own `text`, counting each line it ends; each stands
@@ -70,7 +69,6 @@ class OutputWriter {
 
   OutputFile& file_;
   LineMap& line_map_;
-  long lines_ = 0;
 };
 
 /// What in `name` would break a comment of the output that holds it: "/*"
