@@ -9,6 +9,17 @@
 
 namespace marloven {
 
+// Copies the first and the last `Width` bytes of a piece of n bytes, where
+// Width <= n <= 2 * Width: two overlapping moves that together cover it.
+template <size_t Width>
+inline void CopyEnds(char* to, const char* from, size_t n) {
+  char head[Width], tail[Width];
+  std::memcpy(head, from, Width);
+  std::memcpy(tail, from + n - Width, Width);
+  std::memcpy(to, head, Width);
+  std::memcpy(to + n - Width, tail, Width);
+}
+
 /// Copies n bytes from `from` to `to` (which do not overlap); a piece of
 /// at most 32 bytes, the usual one, in two overlapping moves without a
 /// call.
@@ -16,31 +27,15 @@ inline void CopyShort(char* to, const char* from, size_t n) {
   if (n > 16) {
     if (n > 32) {
       std::memcpy(to, from, n);
-      return;
+    } else {
+      CopyEnds<16>(to, from, n);
     }
-    char head[16], tail[16];
-    std::memcpy(head, from, 16);
-    std::memcpy(tail, from + n - 16, 16);
-    std::memcpy(to, head, 16);
-    std::memcpy(to + n - 16, tail, 16);
   } else if (n >= 8) {
-    uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
+    CopyEnds<8>(to, from, n);
   } else if (n >= 4) {
-    uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
+    CopyEnds<4>(to, from, n);
   } else if (n >= 2) {
-    uint16_t head, tail;
-    std::memcpy(&head, from, 2);
-    std::memcpy(&tail, from + n - 2, 2);
-    std::memcpy(to, &head, 2);
-    std::memcpy(to + n - 2, &tail, 2);
+    CopyEnds<2>(to, from, n);
   } else if (n != 0) {
     *to = *from;
   }
