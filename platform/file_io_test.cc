@@ -33,6 +33,24 @@ class FileIoTest : public testing::Test {
     return path;
   }
 
+  // Opens `out` on a new output file in the test's folder; returns its
+  // path.
+  std::string OpenOutput(OutputFile& out) {
+    std::string path = (dir_.path() / "out").string();
+    std::string error;
+    EXPECT_TRUE(out.OpenTemporary(path, FileStatus(), &error)) << error;
+    return path;
+  }
+
+  // Closes `out`, moves it into place at `path` and returns what the file
+  // holds.
+  std::string PlaceOutput(OutputFile& out, const std::string& path) {
+    std::string error;
+    EXPECT_TRUE(out.Close());
+    EXPECT_TRUE(out.MoveIntoPlace(&error)) << error;
+    return ReadFile(path);
+  }
+
   std::vector<std::string> ReadAll(const std::string& path) {
     InputFile in;
     std::string error;
@@ -168,16 +186,13 @@ TEST_F(FileIoTest, FailedCloseOfTheOutputIsReported) {
 }
 
 TEST_F(FileIoTest, OutputEndsLinesInCrLf) {
-  std::string path = (dir_.path() / "out").string();
   OutputFile out;
-  std::string error;
-  ASSERT_TRUE(out.OpenTemporary(path, FileStatus(), &error));
+  const std::string path = OpenOutput(out);
+  ASSERT_FALSE(HasFailure());
   out.Write("/*\n * a\n");
   out.WriteLine("x\ry");
   out.Write(std::string(200000, 'z'));
-  ASSERT_TRUE(out.Close());
-  ASSERT_TRUE(out.MoveIntoPlace(&error)) << error;
-  std::string bytes = ReadFile(path);
+  std::string bytes = PlaceOutput(out, path);
   EXPECT_EQ(bytes, "/*\r\n * a\r\nx\ry\r\n" + std::string(200000, 'z'));
 }
 
@@ -185,10 +200,9 @@ TEST_F(FileIoTest, OutputEndsLinesInCrLf) {
 // buffer of its own size, many times over, so that lines also end at and
 // cross the flushes of the output buffer.
 TEST_F(FileIoTest, TextLinesOfEveryLengthAreWrittenWhole) {
-  std::string path = (dir_.path() / "out").string();
   OutputFile out;
-  std::string error;
-  ASSERT_TRUE(out.OpenTemporary(path, FileStatus(), &error));
+  const std::string path = OpenOutput(out);
+  ASSERT_FALSE(HasFailure());
   std::string expected;
   for (int round = 0; round < 60; ++round) {
     for (size_t size = 0; size <= 100; ++size) {
@@ -200,9 +214,7 @@ TEST_F(FileIoTest, TextLinesOfEveryLengthAreWrittenWhole) {
       expected += "\r\n";
     }
   }
-  ASSERT_TRUE(out.Close());
-  ASSERT_TRUE(out.MoveIntoPlace(&error)) << error;
-  EXPECT_EQ(ReadFile(path), expected);
+  EXPECT_EQ(PlaceOutput(out, path), expected);
 }
 
 // Lines put in place in the buffer's free part when they fit there, and
@@ -210,10 +222,9 @@ TEST_F(FileIoTest, TextLinesOfEveryLengthAreWrittenWhole) {
 // byte or two shorter or longer than the free part, or just as long. The
 // file holds every line once, in order, each ended as a text line is.
 TEST_F(FileIoTest, LinesPutInPlaceAreWrittenAsTextLines) {
-  std::string path = (dir_.path() / "out").string();
   OutputFile out;
-  std::string error;
-  ASSERT_TRUE(out.OpenTemporary(path, FileStatus(), &error));
+  const std::string path = OpenOutput(out);
+  ASSERT_FALSE(HasFailure());
   std::string expected;
   long put = 0;
   long refused = 0;
@@ -238,9 +249,7 @@ TEST_F(FileIoTest, LinesPutInPlaceAreWrittenAsTextLines) {
     }
     expected += line + "\r\n";
   }
-  ASSERT_TRUE(out.Close());
-  ASSERT_TRUE(out.MoveIntoPlace(&error)) << error;
-  EXPECT_EQ(ReadFile(path), expected);
+  EXPECT_EQ(PlaceOutput(out, path), expected);
   EXPECT_GT(put, 0);
   EXPECT_GT(refused, 0);
 }
