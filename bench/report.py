@@ -43,6 +43,7 @@ TOOLS = [
     ("marloven", "marloven"),
     ("marloven-early", "marloven, check fails at top"),
     ("cat", "cat"),
+    ("durable-copy", "cat, replacing its output safely"),
     ("cpp-trad", "cpp -P -traditional-cpp"),
     ("cpp", "cpp -P"),
     ("m4", "m4 -P"),
@@ -227,12 +228,15 @@ def cmd_table(args):
         if manifest["params"]["defines"] == 0:
             base[style_of(manifest)] = {t: med(times, t) for t in ("marloven", "marloven-early")}
     mls = [t for t in ("marloven", "marloven-early") if t in dict(present)]
+    durable = "durable-copy" in dict(present)
     if mls:
         head = list(key_head)
         for t in mls:
             tag = "" if t == "marloven" else " (check fails at top)"
-            head += [f"marloven{tag} / cpp-trad", f"marloven{tag} / cat",
-                     f"marloven{tag}(N) / (0)"]
+            head += [f"marloven{tag} / cpp-trad", f"marloven{tag} / cat"]
+            if durable:
+                head.append(f"marloven{tag} / cat replacing safely")
+            head.append(f"marloven{tag}(N) / (0)")
         w("| " + " | ".join(head) + " |")
         w("|" + "|".join(["---:"] * len(head)) + "|")
         for manifest, times in rounds:
@@ -240,8 +244,10 @@ def cmd_table(args):
             for t in mls:
                 m = med(times, t)
                 row += [fmt_ratio(ratio(m, med(times, "cpp-trad"))),
-                        fmt_ratio(ratio(m, med(times, "cat"))),
-                        fmt_ratio(ratio(m, base.get(style_of(manifest), {}).get(t)))]
+                        fmt_ratio(ratio(m, med(times, "cat")))]
+                if durable:
+                    row.append(fmt_ratio(ratio(m, med(times, "durable-copy"))))
+                row.append(fmt_ratio(ratio(m, base.get(style_of(manifest), {}).get(t))))
             w("| " + " | ".join(row) + " |")
         w("")
 

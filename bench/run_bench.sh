@@ -88,6 +88,10 @@ if [ ! -x "$marloven" ]; then
 fi
 have() { command -v "$1" >/dev/null 2>&1; }
 have cat || die "cat is needed"
+# cat with its output replaced as marloven replaces its own (built beside
+# marloven as bench/durable_copy), when there is one.
+durable_copy=${DURABLE_COPY:-$(dirname "$marloven")/../bench/durable_copy}
+[ -x "$durable_copy" ] || { durable_copy=; echo "NOTE: no bench/durable_copy built beside marloven -- skipping it" >&2; }
 have cpp || echo "NOTE: cpp not installed -- skipping cpp" >&2
 have m4 || echo "NOTE: m4 not installed -- skipping m4" >&2
 
@@ -179,6 +183,9 @@ for f in json.load(open(sys.argv[1]))["variants"]["rxs"]["files"]: print(f)' "$w
     fi
   fi
   cmds+=(--cmd cat "$work/rxs" "cat$cat_files >$(printf %q "$out/cat.out")")
+  if [ -n "$durable_copy" ]; then
+    cmds+=(--cmd durable-copy "$work/rxs" "$(quote_args "$durable_copy" "$out/durable-copy.out")$cat_files")
+  fi
   if have cpp; then
     cmds+=(--cmd cpp-trad "$work/cpp"
       "cpp -P -traditional-cpp main.c -o $(printf %q "$out/cpp-trad.out") 2>$(printf %q "$out/cpp-trad.stderr")")
@@ -195,6 +202,9 @@ for f in json.load(open(sys.argv[1]))["variants"]["rxs"]["files"]: print(f)' "$w
   # Sanity checks on the last run's outputs.
   if cmp -s "$out/cat.out" <(cd "$work/rxs" && eval "cat$cat_files"); then :; else
     echo "WARNING: cat: output differs from the workload files" >&2
+  fi
+  if [ -n "$durable_copy" ] && ! cmp -s "$out/cat.out" "$out/durable-copy.out"; then
+    echo "WARNING: durable-copy: output differs from cat's" >&2
   fi
   check() { python3 "$here/report.py" check "$work/manifest.json" "$@" >&2; }
   if [ $have_marloven -eq 1 ]; then
