@@ -13,15 +13,21 @@
 
 namespace {
 
+using marloven::CommentJoins;
 using marloven::CutAndTrimRight;
 using marloven::IsWhiteSpace;
 using marloven::kRemarkMarker;
 using marloven::RemoveInlineComments;
+using marloven::TakeOutComments;
 using marloven_fuzz::ReferenceCut;
 using marloven_fuzz::ReferenceRemoveComments;
 
 bool EndsInWhiteSpace(const std::string& text) {
   return !text.empty() && IsWhiteSpace(text.back());
+}
+
+bool HoldsOperator(std::string_view text) {
+  return text.find("&&") != std::string_view::npos || text.find("!=") != std::string_view::npos;
 }
 
 void CheckCut(const std::string& input, std::string_view marker) {
@@ -60,5 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(line.size() <= cut.size());
   FUZZ_CHECK(!EndsInWhiteSpace(line));
   FUZZ_CHECK(line.find(kRemarkMarker) == std::string::npos);
+
+  // The file processor's own step on the cut line, into a buffer of the
+  // line's size: the same line, and an operator told of exactly when the
+  // removals made one.
+  std::string scratch(cut.size(), '\0');
+  std::string_view taken = cut;
+  CommentJoins joins;
+  const bool removed = TakeOutComments(cut, scratch.data(), &taken, &joins);
+  const size_t open = cut.find("/*");
+  FUZZ_CHECK(removed == (open != std::string::npos && cut.find("*/", open + 2) != std::string::npos));
+  FUZZ_CHECK(taken == line);
+  if (removed && !HoldsOperator(cut)) FUZZ_CHECK(joins.operator_pair == HoldsOperator(taken));
   return 0;
 }
