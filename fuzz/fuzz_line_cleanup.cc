@@ -73,8 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string scratch(cut.size(), '\0');
   std::string_view taken = cut;
   CommentJoins joins;
-  const bool removed = TakeOutComments(cut, scratch.data(), &taken, &joins);
   const size_t open = cut.find("/*");
+  const bool removed = open != std::string::npos &&
+                       TakeOutComments(cut, open, scratch.data(), &taken, &joins);
   FUZZ_CHECK(removed == (open != std::string::npos && cut.find("*/", open + 2) != std::string::npos));
   FUZZ_CHECK(taken == line);
   if (removed && !HoldsOperator(cut)) FUZZ_CHECK(joins.operator_pair == HoldsOperator(taken));

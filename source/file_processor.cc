@@ -227,8 +227,9 @@ int ProcessLine(SourceState& run, std::string_view line, LineFacts& facts,
   if (options.RemoveComments && facts.comment_opens) {
     if (cleaned.size() < line.size()) cleaned.resize(line.size());
     CommentJoins joins;
-    if (TakeOutComments(line, cleaned.data(), &line, &joins)) {
-      first = SkipWhiteSpace(line);
+    if (TakeOutComments(line, facts.comment_from, cleaned.data(), &line, &joins)) {
+      // The bytes before the first comment stay where they were.
+      first = SkipWhiteSpace(line, std::min(first, line.size()));
       if (first == line.size() || line[first] == ';') return 0;
       edited = true;
       if (!may_hold_names) may_hold_names = MayBeginNameAt(run.define_list, line, joins);

@@ -57,12 +57,10 @@ namespace {
 // kStopAtRemark; else it goes on to the end, for a line that may hold a
 // ";;" of its own (and the operators it tells of may then stand past it).
 template <bool kStopAtRemark>
-bool TakeOut(std::string_view line, char* scratch, std::string_view* result,
+bool TakeOut(std::string_view line, size_t open, char* scratch, std::string_view* result,
              CommentJoins* joins) {
   const char* const s = line.data();
   const size_t size = line.size();
-  size_t open = FindPair(s, 0, size, '/', '*');
-  if (open == kNone) return false;
   size_t close = FindPair(s, open + 2, size, '*', '/');
   if (close == kNone) return false;
   joins->count = 0;
@@ -125,9 +123,9 @@ bool TakeOut(std::string_view line, char* scratch, std::string_view* result,
 
 }  // namespace
 
-bool TakeOutComments(std::string_view line, char* scratch, std::string_view* result,
+bool TakeOutComments(std::string_view line, size_t open, char* scratch, std::string_view* result,
                      CommentJoins* joins) {
-  return TakeOut<true>(line, scratch, result, joins);
+  return TakeOut<true>(line, open, scratch, result, joins);
 }
 
 bool RemoveInlineComments(std::string* text, CommentJoins* joins) {
@@ -135,7 +133,8 @@ bool RemoveInlineComments(std::string* text, CommentJoins* joins) {
   if (joins == nullptr) joins = &own;
   std::string scratch(text->size(), '\0');
   std::string_view result;
-  if (!TakeOut<false>(*text, scratch.data(), &result, joins)) return false;
+  const size_t open = FindPair(text->data(), 0, text->size(), '/', '*');
+  if (open == kNone || !TakeOut<false>(*text, open, scratch.data(), &result, joins)) return false;
   // The text may hold a ";;" of its own: the cut is looked for again.
   const size_t size = CutAndTrimmedSize(result.data(), result.size(), kRemarkMarker);
   if (result.data() == text->data()) {

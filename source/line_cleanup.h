@@ -39,13 +39,14 @@ struct CommentJoins {
 bool RemoveInlineComments(std::string* text, CommentJoins* joins = nullptr);
 
 /// The same for `line`, which holds no ";;" (it was cut at its first) and
-/// stays as it is: returns false when nothing was removed, else true with
+/// whose first "/*" begins at `open`, and which stays as it is: returns
+/// false when nothing was removed, else true with
 /// the cleaned line in *result, cut at a ";;" the removals made and
 /// trimmed. That is a part of `line` when the removals left only its
 /// beginning, else it is made in `scratch`, which has room for line.size()
 /// bytes and does not overlap `line`. *joins is filled when anything was
 /// removed.
-bool TakeOutComments(std::string_view line, char* scratch, std::string_view* result,
+bool TakeOutComments(std::string_view line, size_t open, char* scratch, std::string_view* result,
                      CommentJoins* joins);
 
 }  // namespace marloven

@@ -309,7 +309,12 @@ TEST(TakeOutCommentsTest, MatchesEarlierPassOnRandomCutLines) {
     std::unique_ptr<char[]> buffer(new char[line.size() + 1]);
     std::string_view result;
     CommentJoins joins;
-    const bool removed = TakeOutComments(line, buffer.get(), &result, &joins);
+    const size_t open = line.find("/*");
+    if (open == std::string::npos) {
+      ASSERT_FALSE(reference_removed);
+      continue;
+    }
+    const bool removed = TakeOutComments(line, open, buffer.get(), &result, &joins);
     ASSERT_EQ(removed, reference_removed) << "[" << line << "]";
     if (!removed) continue;
     ASSERT_EQ(result, reference) << "[" << line << "]";

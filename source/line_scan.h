@@ -25,6 +25,7 @@ struct LineFacts {
   bool operator_pair;  // "&&" or "!=" occurs
   bool name_byte;      // a byte that may begin a definition's name occurs
   uint32_t name_from = 0;  // no name begins before this place (when known)
+  size_t comment_from = 0;  // where the first "/*" begins, when comment_opens
 };
 
 class LineScanner {

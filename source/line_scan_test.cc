@@ -72,6 +72,7 @@ size_t ReferenceScan(const std::string& data, bool line_feed, const std::array<b
   const std::string text = data.substr(0, cut);
   facts->cut = cut;
   facts->comment_opens = text.find("/*") != std::string::npos;
+  facts->comment_from = facts->comment_opens ? text.find("/*") : 0;
   facts->brace = text.find('{') != std::string::npos;
   facts->operator_pair = text.find("&&") != std::string::npos || text.find("!=") != std::string::npos;
   facts->name_byte = false;
@@ -86,6 +87,9 @@ void ExpectSameFacts(const LineFacts& got, const LineFacts& want, bool exact,
                      const std::string& where) {
   ASSERT_EQ(got.cut, want.cut) << where;
   ASSERT_EQ(got.comment_opens, want.comment_opens) << where;
+  if (want.comment_opens) {
+    ASSERT_EQ(got.comment_from, want.comment_from) << where;
+  }
   ASSERT_EQ(got.brace, want.brace) << where;
   ASSERT_EQ(got.operator_pair, want.operator_pair) << where;
   if (exact) {
