@@ -74,10 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view taken = cut;
   CommentJoins joins;
   const size_t open = cut.find("/*");
-  const bool removed = open != std::string::npos &&
-                       TakeOutComments(cut, open, scratch.data(), &taken, &joins);
-  FUZZ_CHECK(removed == (open != std::string::npos && cut.find("*/", open + 2) != std::string::npos));
-  FUZZ_CHECK(taken == line);
-  if (removed && !HoldsOperator(cut)) FUZZ_CHECK(joins.operator_pair == HoldsOperator(taken));
+  const size_t close = open == std::string::npos ? open : cut.find("*/", open + 2);
+  // Once with the closing known, once to be found.
+  for (const size_t known_close : {size_t{0}, close == std::string::npos ? 0 : close}) {
+    const bool removed = open != std::string::npos &&
+                         TakeOutComments(cut, open, known_close, scratch.data(), &taken, &joins);
+    FUZZ_CHECK(removed == (close != std::string::npos));
+    FUZZ_CHECK(taken == (removed ? line : cut));
+    if (removed && !HoldsOperator(cut)) FUZZ_CHECK(joins.operator_pair == HoldsOperator(taken));
+  }
   return 0;
 }

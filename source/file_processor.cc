@@ -227,7 +227,8 @@ int ProcessLine(SourceState& run, std::string_view line, LineFacts& facts,
   if (options.RemoveComments && facts.comment_opens) {
     if (cleaned.size() < line.size()) cleaned.resize(line.size());
     CommentJoins joins;
-    if (TakeOutComments(line, facts.comment_from, cleaned.data(), &line, &joins)) {
+    if (TakeOutComments(line, facts.comment_from, facts.comment_to, cleaned.data(), &line,
+                        &joins)) {
       // The bytes before the first comment stay where they were.
       first = SkipWhiteSpace(line, std::min(first, line.size()));
       if (first == line.size() || line[first] == ';') return 0;

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "platform/console.h"
@@ -275,6 +278,89 @@ INSTANTIATE_TEST_SUITE_P(
              (std::get<1>(info.param) ? "_Removed" : "_Kept") +
              (std::get<2>(info.param) ? "_Error" : "_Warning");
     });
+
+// Random lines of comments, remarks, blanks and operators through the whole
+// file processor, against the rules written out plainly: cut at the first
+// ";;" and trimmed, blank and ";" lines dropped, comments taken out leftmost
+// first and the line cut and trimmed again, dropped when nothing is left,
+// the indentation taken off, every "b" replaced when it is defined (as a
+// byte of an operator); each line written that holds "&&" or "!="
+// reported with its line number.
+std::string PlainlyCut(std::string text) {
+  text = text.substr(0, text.find(";;"));
+  while (!text.empty() && std::string_view(" \t\r\n").find(text.back()) != std::string_view::npos) {
+    text.pop_back();
+  }
+  return text;
+}
+
+size_t PlainIndent(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  return first == std::string::npos ? text.size() : first;
+}
+
+class RandomCommentLinesTest : public FileProcessorTest,
+                               public testing::WithParamInterface<int> {};
+
+TEST_P(RandomCommentLinesTest, AreWrittenAndReportedAsThePlainRulesSay) {
+  const int options = GetParam();
+  state_.options.RemoveComments = (options & 1) != 0;
+  state_.options.RemoveIndents = (options & 2) != 0;
+  state_.options.DieOnSussText = false;
+  static constexpr std::string_view kPieces[] = {"/*", "*/", "/**/", "/* c */", "/", "*", " ",
+                                                 "  ", "\t", "a", "b", ";", "&", "!", "="};
+  const bool defines_b = (options & 4) != 0;
+  std::mt19937 random(static_cast<unsigned>(options) + 77);
+  std::string source = defines_b ? "#define b &\n" : "";
+  std::string written;
+  std::string reports;
+  for (long line_number = defines_b ? 2 : 1; line_number <= 20000; ++line_number) {
+    std::string raw;
+    const size_t pieces = random() % 14;
+    for (size_t i = 0; i < pieces; ++i) raw += kPieces[random() % std::size(kPieces)];
+    source += raw + "\n";
+    std::string line = PlainlyCut(raw);
+    size_t first = PlainIndent(line);
+    if (first == line.size()) continue;  // blank lines are dropped
+    if (line[first] == ';') continue;
+    if (state_.options.RemoveComments) {
+      std::string cleaned = line;
+      bool removed = false;
+      for (;;) {
+        const size_t open = cleaned.find("/*");
+        if (open == std::string::npos) break;
+        const size_t close = cleaned.find("*/", open + 2);
+        if (close == std::string::npos) break;
+        cleaned.erase(open, close + 2 - open);
+        removed = true;
+      }
+      if (removed) {
+        line = PlainlyCut(cleaned);
+        first = PlainIndent(line);
+        if (first == line.size() || line[first] == ';') continue;
+      }
+    }
+    if (state_.options.RemoveIndents) line.erase(0, first);
+    if (defines_b) std::replace(line.begin(), line.end(), 'b', '&');
+    written += line + "\r\n";
+    const bool both = line.find("!=") != std::string::npos;
+    if (both || line.find("&&") != std::string::npos) {
+      reports += "WARNING: '" + std::string(both ? "!=" : "&&") + "' used in line " +
+                 std::to_string(line_number) + " (did you mean " +
+                 (both ? "'<>' or '\\=' etc" : "'&' for boolean and") + "?)\n         '" +
+                 line.substr(PlainIndent(line), 60) + "'\n";
+    }
+  }
+  EXPECT_EQ(Body(source), written);
+  EXPECT_EQ(console_.err(), reports);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, RandomCommentLinesTest, testing::Range(0, 8),
+                         [](const auto& info) {
+                           return std::string(info.param & 1 ? "CommentsRemoved" : "CommentsKept") +
+                                  (info.param & 2 ? "_IndentsRemoved" : "_IndentsKept") +
+                                  (info.param & 4 ? "_NameDefined" : "");
+                         });
 
 // A directive's name in any letter case, of every length, with the line
 // holding eight bytes from its "#" or fewer; a word that only starts like

@@ -53,32 +53,18 @@ void CutAndTrimRight(std::string* text, std::string_view marker) {
 
 namespace {
 
-// TakeOutComments, which stops at a ";;" a removal makes when
-// kStopAtRemark; else it goes on to the end, for a line that may hold a
-// ";;" of its own (and the operators it tells of may then stand past it).
+// The rest of TakeOut, once the comment at [open, read) went and more of
+// the line follows it. One pass that copies what is kept. Removing a
+// comment can join a "/" before it and a "*" after it into a new opening,
+// which the restart from the start of the line would find first; that is
+// the only place before the read position where an opening can appear.
+// Only where a removal joins two bytes can a ";;" or an operator appear; a
+// pair whose second byte is ";", "&" or "=" stays as it is once made.
 template <bool kStopAtRemark>
-bool TakeOut(std::string_view line, size_t open, char* scratch, std::string_view* result,
-             CommentJoins* joins) {
+[[gnu::noinline]] std::string_view CopyKept(std::string_view line, size_t open, size_t read,
+                                            char* out, CommentJoins* joins) {
   const char* const s = line.data();
   const size_t size = line.size();
-  size_t close = FindPair(s, open + 2, size, '*', '/');
-  if (close == kNone) return false;
-  joins->count = 0;
-  joins->more = false;
-  joins->operator_pair = false;
-  size_t read = close + 2;
-  if (read == size) {
-    // The usual line: one comment that ends it leaves its beginning.
-    *result = std::string_view(s, TrimmedSize(s, open));
-    return true;
-  }
-  // One pass that copies what is kept. Removing a comment can join a "/"
-  // before it and a "*" after it into a new opening, which the restart
-  // from the start of the line would find first; that is the only place
-  // before the read position where an opening can appear. Only where a
-  // removal joins two bytes can a ";;" or an operator appear; a pair whose
-  // second byte is ";", "&" or "=" stays as it is once made.
-  char* const out = scratch;
   CopyShort(out, s, open);
   size_t write = open;
   while (read < size) {
@@ -93,14 +79,13 @@ bool TakeOut(std::string_view line, size_t open, char* scratch, std::string_view
       const char after = s[read];
       if (kStopAtRemark && before == ';' && after == ';') {
         // A remark begins here: nothing before it changes any more.
-        *result = std::string_view(out, TrimmedSize(out, write - 1));
-        return true;
+        return std::string_view(out, TrimmedSize(out, write - 1));
       }
       if ((before == '&' && after == '&') || (before == '!' && after == '=')) {
         joins->operator_pair = true;
       }
       if (before == '/' && after == '*') {
-        close = FindPair(s, read + 1, size, '*', '/');
+        const size_t close = FindPair(s, read + 1, size, '*', '/');
         if (close == kNone) break;
         --write;
         read = close + 2;
@@ -109,7 +94,7 @@ bool TakeOut(std::string_view line, size_t open, char* scratch, std::string_view
     }
     open = FindPair(s, read, size, '/', '*');
     if (open == kNone) break;
-    close = FindPair(s, open + 2, size, '*', '/');
+    const size_t close = FindPair(s, open + 2, size, '*', '/');
     if (close == kNone) break;
     CopyShort(out + write, s + read, open - read);
     write += open - read;
@@ -117,15 +102,38 @@ bool TakeOut(std::string_view line, size_t open, char* scratch, std::string_view
   }
   CopyShort(out + write, s + read, size - read);
   write += size - read;
-  *result = std::string_view(out, TrimmedSize(out, write));
+  return std::string_view(out, TrimmedSize(out, write));
+}
+
+// TakeOutComments, which stops at a ";;" a removal makes when
+// kStopAtRemark; else it goes on to the end, for a line that may hold a
+// ";;" of its own (and the operators it tells of may then stand past it).
+template <bool kStopAtRemark>
+bool TakeOut(std::string_view line, size_t open, size_t close, char* scratch,
+             std::string_view* result, CommentJoins* joins) {
+  const char* const s = line.data();
+  const size_t size = line.size();
+  if (close == 0) {
+    close = FindPair(s, open + 2, size, '*', '/');
+    if (close == kNone) return false;
+  }
+  joins->count = 0;
+  joins->more = false;
+  joins->operator_pair = false;
+  if (close + 2 == size) {
+    // The usual line: one comment that ends it leaves its beginning.
+    *result = std::string_view(s, TrimmedSize(s, open));
+  } else {
+    *result = CopyKept<kStopAtRemark>(line, open, close + 2, scratch, joins);
+  }
   return true;
 }
 
 }  // namespace
 
-bool TakeOutComments(std::string_view line, size_t open, char* scratch, std::string_view* result,
-                     CommentJoins* joins) {
-  return TakeOut<true>(line, open, scratch, result, joins);
+bool TakeOutCommentsFrom(std::string_view line, size_t open, size_t close, char* scratch,
+                         std::string_view* result, CommentJoins* joins) {
+  return TakeOut<true>(line, open, close, scratch, result, joins);
 }
 
 bool RemoveInlineComments(std::string* text, CommentJoins* joins) {
@@ -134,7 +142,9 @@ bool RemoveInlineComments(std::string* text, CommentJoins* joins) {
   std::string scratch(text->size(), '\0');
   std::string_view result;
   const size_t open = FindPair(text->data(), 0, text->size(), '/', '*');
-  if (open == kNone || !TakeOut<false>(*text, open, scratch.data(), &result, joins)) return false;
+  if (open == kNone || !TakeOut<false>(*text, open, 0, scratch.data(), &result, joins)) {
+    return false;
+  }
   // The text may hold a ";;" of its own: the cut is looked for again.
   const size_t size = CutAndTrimmedSize(result.data(), result.size(), kRemarkMarker);
   if (result.data() == text->data()) {

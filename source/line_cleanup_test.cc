@@ -314,7 +314,11 @@ TEST(TakeOutCommentsTest, MatchesEarlierPassOnRandomCutLines) {
       ASSERT_FALSE(reference_removed);
       continue;
     }
-    const bool removed = TakeOutComments(line, open, buffer.get(), &result, &joins);
+    // The first closing, when the caller knows it, or 0.
+    const size_t close = line.find("*/", open + 2);
+    const size_t known_close = close != std::string::npos && round % 2 == 0 ? close : 0;
+    const bool removed =
+        TakeOutComments(line, open, known_close, buffer.get(), &result, &joins);
     ASSERT_EQ(removed, reference_removed) << "[" << line << "]";
     if (!removed) continue;
     ASSERT_EQ(result, reference) << "[" << line << "]";

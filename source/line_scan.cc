@@ -205,11 +205,17 @@ size_t LineScanner::VisitMarks(size_t line_feed, LineFacts* facts) {
         if (next == ';') cut = at;
         break;
       case '/':
-        if (next == '*' && !facts->comment_opens) {
-          facts->comment_opens = true;
-          // The cut is still the length of the line, which begins that
-          // far before its line feed.
-          facts->comment_from = at - (line_feed - facts->cut);
+        // The cut is still the length of the line, which begins that far
+        // before its line feed.
+        if (!facts->comment_opens) {
+          if (next == '*') {
+            facts->comment_opens = true;
+            facts->comment_from = at - (line_feed - facts->cut);
+          }
+        } else if (facts->comment_to == 0 && bytes[at - 1] == '*') {
+          // A closing "*/", unless its "*" is that of the opening.
+          const size_t close = at - 1 - (line_feed - facts->cut);
+          if (close >= facts->comment_from + 2) facts->comment_to = close;
         }
         break;
       case '&':
