@@ -98,7 +98,7 @@ struct SourceFile {
   std::string_view base_name;
   uint32_t map_index;
   OutputWriter* out;  // where its lines go
-  const LineFacts* facts;  // what the scan found in the line at hand
+  const LineFacts* facts;  // what the scan found in the line at hand (see ProcessLine)
 };
 
 // True when a name may begin at one of the places where taking comments
@@ -160,9 +160,8 @@ int WriteSubstitutedLine(SourceState& run, std::string_view line, const SourceFi
   if (fits && substituter.placed()) {
     const size_t size = substituter.placed_size();
     out.EndSourceLineInRoom(file.map_index, line_number, size);
-    // Comments taken out, or a value, may have brought an operator
-    // together.
-    if (!edited && !facts.operator_pair && !substituter.may_have_made_operator()) return 0;
+    // A value may have brought an operator together.
+    if (!facts.operator_pair && !substituter.may_have_made_operator()) return 0;
     return CheckWrittenLine(run, line_number, std::string_view(hints.room, size));
   }
   if (!fits ||
@@ -185,16 +184,14 @@ int WriteSubstitutedLine(SourceState& run, std::string_view line, const SourceFi
   }
   if (!changed) {
     out.WriteSourceTextLine(file.map_index, line_number, text);
-    // Comments taken out may have brought an operator together.
-    if (!edited && !facts.operator_pair) return 0;
+    if (!facts.operator_pair) return 0;
   } else if (substituter.may_hold_line_feed()) {
     // A built-in symbol's text (a file name) may hold a line feed.
     out.WriteSourceLine(file.map_index, line_number, text);
   } else {
     out.WriteSourceTextLine(file.map_index, line_number, text);
-    // Comments taken out, or a value, may have brought an operator
-    // together.
-    if (!edited && !facts.operator_pair && !substituter.may_have_made_operator()) return 0;
+    // A value may have brought an operator together.
+    if (!facts.operator_pair && !substituter.may_have_made_operator()) return 0;
   }
   return CheckWrittenLine(run, line_number, text);
 }
@@ -202,11 +199,12 @@ int WriteSubstitutedLine(SourceState& run, std::string_view line, const SourceFi
 // Classifies, cleans and writes one line read from `file`: its text up to
 // the first ";;", without trailing white space, where it stands in the read
 // buffer. `facts` is what the scan of the line found; `cleaned` holds the
-// line when comments are taken out of it. Always part of the line loop: as
-// a call of its own, passing its arguments and keeping the loop's state
-// costs more than the whole work of most lines.
+// line when comments are taken out of it and more than its beginning is
+// left. Always part of the line loop: as a call of its own, passing its
+// arguments and keeping the loop's state costs more than the whole work of
+// most lines.
 [[gnu::always_inline]] inline
-int ProcessLine(SourceState& run, std::string_view line, const LineFacts& facts,
+int ProcessLine(SourceState& run, std::string_view line, LineFacts& facts,
                 const SourceFile& file, long line_number, OutputWriter& out,
                 ConditionalSections& sections, std::string& cleaned) {
   const RunOptions& options = run.options;
@@ -227,14 +225,19 @@ int ProcessLine(SourceState& run, std::string_view line, const LineFacts& facts,
   // begins where a comment was taken out.
   bool may_hold_names = facts.name_byte;
   if (options.RemoveComments && facts.comment_opens) {
-    cleaned.assign(line);
+    if (cleaned.size() < line.size()) cleaned.resize(line.size());
     CommentJoins joins;
-    if (RemoveInlineComments(&cleaned, &joins)) {
-      line = cleaned;
-      first = SkipWhiteSpace(line);
+    if (TakeOutComments(line, facts.comment_from, facts.comment_to, cleaned.data(), &line,
+                        &joins)) {
+      // The bytes before the first comment stay where they were.
+      first = SkipWhiteSpace(line, std::min(first, line.size()));
       if (first == line.size() || line[first] == ';') return 0;
       edited = true;
       if (!may_hold_names) may_hold_names = MayBeginNameAt(run.define_list, line, joins);
+      // From here on the facts tell whether the line without its comments
+      // may hold an operator: only where the removals joined bytes can one
+      // have appeared.
+      facts.operator_pair |= joins.operator_pair;
     }
   }
   if (may_hold_names || facts.brace) {
@@ -242,8 +245,7 @@ int ProcessLine(SourceState& run, std::string_view line, const LineFacts& facts,
   }
   if (options.RemoveIndents) line.remove_prefix(first);
   out.WriteSourceTextLine(file.map_index, line_number, line);
-  // Comments taken out may have brought an operator together.
-  if (!edited && !facts.operator_pair) return 0;
+  if (!facts.operator_pair) return 0;
   return CheckWrittenLine(run, line_number, line);
 }
 

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <string_view>
+#include <tuple>
 
 #include "platform/console.h"
 #include "platform/exit_codes.h"
@@ -131,6 +135,232 @@ TEST_P(MadeByReplacementTest, IsTreatedAsTheLinesOwnText) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, MadeByReplacementTest, testing::ValuesIn(kMadeCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Where taking comments out brings two bytes together, an operator may
+// appear; anywhere else it cannot. Each line's report, as a warning and as
+// the error that stops the run, with comments taken out and kept: a line
+// whose comment holds the operator reports it only when comments are kept.
+struct JoinedOperatorCase {
+  const char* name;
+  const char* source;
+  const char* warning;       // with comments taken out ("" for none)
+  const char* kept_warning;  // with comments kept
+};
+
+void PrintTo(const JoinedOperatorCase& c, std::ostream* os) { *os << c.name; }
+
+const JoinedOperatorCase kJoinedOperatorCases[] = {
+    {"AndAtTheStart",
+     "&/**/& y\n",
+     "WARNING: '&&' used in line 1 (did you mean '&' for boolean and?)\n"
+     "         '&& y'\n",
+     ""},
+    {"AndAtTheEnd",
+     "x = a &/* c */&\n",
+     "WARNING: '&&' used in line 1 (did you mean '&' for boolean and?)\n"
+     "         'x = a &&'\n",
+     ""},
+    {"NotEqualJoined",
+     "if a !/* c */= b then nop\n",
+     "WARNING: '!=' used in line 1 (did you mean '<>' or '\\=' etc?)\n"
+     "         'if a != b then nop'\n",
+     ""},
+    {"BothJoined",
+     "x = a &/**/& b !/**/= c\n",
+     "WARNING: '!=' used in line 1 (did you mean '<>' or '\\=' etc?)\n"
+     "         'x = a && b != c'\n",
+     ""},
+    {"TrimmedAfterTheJoin", "x = a & /* c */\n", "", ""},
+    {"BytesApart", "x = a &/* c */ & b\n", "", ""},
+    {"WrongWayRound", "x = a =/* c */! b\n", "", ""},
+    {"PastACutMade", "x = a ;/* c */; &/**/& b\n", "", ""},
+    {"BeforeACutMade",
+     "x = a &/* c */&;/**/;\n",
+     "WARNING: '&&' used in line 1 (did you mean '&' for boolean and?)\n"
+     "         'x = a &&'\n",
+     ""},
+    {"OpeningMadeByAJoin",
+     "x = &//* c */* d */& y\n",
+     "WARNING: '&&' used in line 1 (did you mean '&' for boolean and?)\n"
+     "         'x = && y'\n",
+     ""},
+    {"ManyComments",
+     "a/**/b/**/c/**/d/**/e/**/f/**/g/**/h/**/i/**/j &/**/& k\n",
+     "WARNING: '&&' used in line 1 (did you mean '&' for boolean and?)\n"
+     "         'abcdefghij && k'\n",
+     ""},
+    {"ManyCommentsApart", "a/**/b/**/c/**/d/**/e/**/f/**/g/**/h/**/i/**/j &/**/ & k\n", "", ""},
+    {"OperatorInsideTheComment",
+     "say 1 /* a != b */\n",
+     "",
+     "WARNING: '!=' used in line 1 (did you mean '<>' or '\\=' etc?)\n"
+     "         'say 1 /* a != b */'\n"},
+    {"OperatorOfItsOwn",
+     "x = a && b /* c */\n",
+     "WARNING: '&&' used in line 1 (did you mean '&' for boolean and?)\n"
+     "         'x = a && b'\n",
+     "WARNING: '&&' used in line 1 (did you mean '&' for boolean and?)\n"
+     "         'x = a && b /* c */'\n"},
+    {"Indented",
+     "    x = a !/**/= b\n",
+     "WARNING: '!=' used in line 1 (did you mean '<>' or '\\=' etc?)\n"
+     "         'x = a != b'\n",
+     ""},
+    {"LongLine",
+     "x = a &/**/& bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\n",
+     "WARNING: '&&' used in line 1 (did you mean '&' for boolean and?)\n"
+     "         'x = a && bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb'\n",
+     ""},
+    {"NameJoined",
+     "#define V w\nx = V &/* c */& b\n",
+     "WARNING: '&&' used in line 2 (did you mean '&' for boolean and?)\n"
+     "         'x = w && b'\n",
+     ""},
+    {"NameApart", "#define V w\nx = V &/**/ & b\n", "", ""},
+    {"NameAtTheEnd",
+     "#define V w\nx = V &/**/&\n",
+     "WARNING: '&&' used in line 2 (did you mean '&' for boolean and?)\n"
+     "         'x = w &&'\n",
+     ""},
+    {"ValueMakesOne",
+     "#define AMP &\nx = a &AMP /* c */\n",
+     "WARNING: '&&' used in line 2 (did you mean '&' for boolean and?)\n"
+     "         'x = a &&'\n",
+     "WARNING: '&&' used in line 2 (did you mean '&' for boolean and?)\n"
+     "         'x = a && /* c */'\n"},
+    {"NameAndBrace",
+     "#define V w\nx = V '{y}' &/**/& z\n",
+     "WARNING: '&&' used in line 2 (did you mean '&' for boolean and?)\n"
+     "         'x = w '{y}' && z'\n",
+     ""},
+    {"NameAndBraceApart", "#define V w\nx = V '{y}' &/**/ & z\n", "", ""},
+    {"NameByteWithoutName",
+     "#define V w\n#define QX qx\nx = QY &/**/& b\n",
+     "WARNING: '&&' used in line 3 (did you mean '&' for boolean and?)\n"
+     "         'x = QY && b'\n",
+     ""},
+    {"NameByteWithoutNameApart", "#define V w\n#define QX qx\nx = QY &/**/ & b\n", "", ""},
+    {"BuiltinSymbol",
+     "#define V w\nx = V !/**/= {__LINE__}\n",
+     "WARNING: '!=' used in line 2 (did you mean '<>' or '\\=' etc?)\n"
+     "         'x = w != 2'\n",
+     ""},
+    {"ManyNames",
+     "#define V w\nV/**/V/**/V/**/V/**/V/**/V/**/V/**/V/**/V/**/V !/**/= k\n",
+     "WARNING: '!=' used in line 2 (did you mean '<>' or '\\=' etc?)\n"
+     "         'wwwwwwwwww != k'\n",
+     ""},
+    {"ManyNamesApart",
+     "#define V w\nV/**/V/**/V/**/V/**/V/**/V/**/V/**/V/**/V/**/V !/**/ = k\n", "", ""},
+};
+
+class JoinedOperatorTest
+    : public FileProcessorTest,
+      public testing::WithParamInterface<std::tuple<JoinedOperatorCase, bool, bool>> {};
+
+TEST_P(JoinedOperatorTest, IsReportedAsInTheWrittenLine) {
+  const auto& [c, remove_comments, stops_run] = GetParam();
+  state_.options.RemoveComments = remove_comments;
+  state_.options.DieOnSussText = stops_run;
+  std::string report = remove_comments ? c.warning : c.kept_warning;
+  // The error is the same text under its own heading.
+  if (stops_run && !report.empty()) report.replace(0, 7, "ERROR  ");
+  WriteFile("main.rxs", c.source);
+  EXPECT_EQ(Process("main.rxs"), stops_run && !report.empty() ? kExitSussText : kExitOk);
+  EXPECT_EQ(console_.err(), report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, JoinedOperatorTest,
+    testing::Combine(testing::ValuesIn(kJoinedOperatorCases), testing::Bool(), testing::Bool()),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) +
+             (std::get<1>(info.param) ? "_Removed" : "_Kept") +
+             (std::get<2>(info.param) ? "_Error" : "_Warning");
+    });
+
+// Random lines of comments, remarks, blanks and operators through the whole
+// file processor, against the rules written out plainly: cut at the first
+// ";;" and trimmed, blank and ";" lines dropped, comments taken out leftmost
+// first and the line cut and trimmed again, dropped when nothing is left,
+// the indentation taken off, every "b" replaced when it is defined (as a
+// byte of an operator); each line written that holds "&&" or "!="
+// reported with its line number.
+std::string PlainlyCut(std::string text) {
+  text = text.substr(0, text.find(";;"));
+  while (!text.empty() && std::string_view(" \t\r\n").find(text.back()) != std::string_view::npos) {
+    text.pop_back();
+  }
+  return text;
+}
+
+size_t PlainIndent(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  return first == std::string::npos ? text.size() : first;
+}
+
+class RandomCommentLinesTest : public FileProcessorTest,
+                               public testing::WithParamInterface<int> {};
+
+TEST_P(RandomCommentLinesTest, AreWrittenAndReportedAsThePlainRulesSay) {
+  const int options = GetParam();
+  state_.options.RemoveComments = (options & 1) != 0;
+  state_.options.RemoveIndents = (options & 2) != 0;
+  state_.options.DieOnSussText = false;
+  static constexpr std::string_view kPieces[] = {"/*", "*/", "/**/", "/* c */", "/", "*", " ",
+                                                 "  ", "\t", "a", "b", ";", "&", "!", "="};
+  const bool defines_b = (options & 4) != 0;
+  std::mt19937 random(static_cast<unsigned>(options) + 77);
+  std::string source = defines_b ? "#define b &\n" : "";
+  std::string written;
+  std::string reports;
+  for (long line_number = defines_b ? 2 : 1; line_number <= 20000; ++line_number) {
+    std::string raw;
+    const size_t pieces = random() % 14;
+    for (size_t i = 0; i < pieces; ++i) raw += kPieces[random() % std::size(kPieces)];
+    source += raw + "\n";
+    std::string line = PlainlyCut(raw);
+    size_t first = PlainIndent(line);
+    if (first == line.size()) continue;  // blank lines are dropped
+    if (line[first] == ';') continue;
+    if (state_.options.RemoveComments) {
+      std::string cleaned = line;
+      bool removed = false;
+      for (;;) {
+        const size_t open = cleaned.find("/*");
+        if (open == std::string::npos) break;
+        const size_t close = cleaned.find("*/", open + 2);
+        if (close == std::string::npos) break;
+        cleaned.erase(open, close + 2 - open);
+        removed = true;
+      }
+      if (removed) {
+        line = PlainlyCut(cleaned);
+        first = PlainIndent(line);
+        if (first == line.size() || line[first] == ';') continue;
+      }
+    }
+    if (state_.options.RemoveIndents) line.erase(0, first);
+    if (defines_b) std::replace(line.begin(), line.end(), 'b', '&');
+    written += line + "\r\n";
+    const bool both = line.find("!=") != std::string::npos;
+    if (both || line.find("&&") != std::string::npos) {
+      reports += "WARNING: '" + std::string(both ? "!=" : "&&") + "' used in line " +
+                 std::to_string(line_number) + " (did you mean " +
+                 (both ? "'<>' or '\\=' etc" : "'&' for boolean and") + "?)\n         '" +
+                 line.substr(PlainIndent(line), 60) + "'\n";
+    }
+  }
+  EXPECT_EQ(Body(source), written);
+  EXPECT_EQ(console_.err(), reports);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, RandomCommentLinesTest, testing::Range(0, 8),
+                         [](const auto& info) {
+                           return std::string(info.param & 1 ? "CommentsRemoved" : "CommentsKept") +
+                                  (info.param & 2 ? "_IndentsRemoved" : "_IndentsKept") +
+                                  (info.param & 4 ? "_NameDefined" : "");
+                         });
 
 // A directive's name in any letter case, of every length, with the line
 // holding eight bytes from its "#" or fewer; a word that only starts like

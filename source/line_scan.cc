@@ -205,7 +205,18 @@ size_t LineScanner::VisitMarks(size_t line_feed, LineFacts* facts) {
         if (next == ';') cut = at;
         break;
       case '/':
-        if (next == '*') facts->comment_opens = true;
+        // The cut is still the length of the line, which begins that far
+        // before its line feed.
+        if (!facts->comment_opens) {
+          if (next == '*') {
+            facts->comment_opens = true;
+            facts->comment_from = at - (line_feed - facts->cut);
+          }
+        } else if (facts->comment_to == 0 && bytes[at - 1] == '*') {
+          // A closing "*/", unless its "*" is that of the opening.
+          const size_t close = at - 1 - (line_feed - facts->cut);
+          if (close >= facts->comment_from + 2) facts->comment_to = close;
+        }
         break;
       case '&':
         if (next == '&') facts->operator_pair = true;
@@ -305,7 +316,10 @@ size_t LineScanner::ScanTo(const char* data, size_t size, bool stop_at_line_feed
     }
     if (kind & kNameByte) facts->name_byte = true;
     if (kind & kBrace) facts->brace = true;
-    if ((kind & kSlash) && next == '*') facts->comment_opens = true;
+    if ((kind & kSlash) && next == '*' && !facts->comment_opens) {
+      facts->comment_opens = true;
+      facts->comment_from = i;
+    }
     if ((kind & kAmpersand) && next == '&') facts->operator_pair = true;
     if ((kind & kBang) && next == '=') facts->operator_pair = true;
     return false;

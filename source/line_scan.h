@@ -25,6 +25,10 @@ struct LineFacts {
   bool operator_pair;  // "&&" or "!=" occurs
   bool name_byte;      // a byte that may begin a definition's name occurs
   uint32_t name_from = 0;  // no name begins before this place (when known)
+  size_t comment_from = 0;  // where the first "/*" begins, when comment_opens
+  // Where the first "*/" after it begins, when the scan found it (0 when
+  // there is none or it is not known).
+  size_t comment_to = 0;
 };
 
 class LineScanner {

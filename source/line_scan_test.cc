@@ -72,6 +72,9 @@ size_t ReferenceScan(const std::string& data, bool line_feed, const std::array<b
   const std::string text = data.substr(0, cut);
   facts->cut = cut;
   facts->comment_opens = text.find("/*") != std::string::npos;
+  facts->comment_from = facts->comment_opens ? text.find("/*") : 0;
+  const size_t close = facts->comment_opens ? text.find("*/", facts->comment_from + 2) : 0;
+  facts->comment_to = close == std::string::npos ? 0 : close;
   facts->brace = text.find('{') != std::string::npos;
   facts->operator_pair = text.find("&&") != std::string::npos || text.find("!=") != std::string::npos;
   facts->name_byte = false;
@@ -81,11 +84,18 @@ size_t ReferenceScan(const std::string& data, bool line_feed, const std::array<b
 
 // Fails unless the scan found what the reference found. Where the scan is
 // not `exact`, it may report a name byte the reference does not (it only
-// sends the line to the full search), never miss one.
+// sends the line to the full search), never miss one. The scan of a line on
+// its own need not know where the first comment closes (it then says 0).
 void ExpectSameFacts(const LineFacts& got, const LineFacts& want, bool exact,
-                     const std::string& where) {
+                     const std::string& where, bool buffered = true) {
   ASSERT_EQ(got.cut, want.cut) << where;
   ASSERT_EQ(got.comment_opens, want.comment_opens) << where;
+  if (want.comment_opens) {
+    ASSERT_EQ(got.comment_from, want.comment_from) << where;
+    if (buffered || got.comment_to != 0) {
+      ASSERT_EQ(got.comment_to, want.comment_to) << where;
+    }
+  }
   ASSERT_EQ(got.brace, want.brace) << where;
   ASSERT_EQ(got.operator_pair, want.operator_pair) << where;
   if (exact) {
@@ -121,7 +131,7 @@ TEST(LineScanTest, MatchesPlainScanOnRandomLines) {
       const size_t got_end = scanner.ScanTo(data.data(), data.size(), line_feed, &got);
       const std::string where = "[" + data + "] " + std::to_string(line_feed);
       ASSERT_EQ(got_end, want_end) << where;
-      ASSERT_NO_FATAL_FAILURE(ExpectSameFacts(got, want, exact, where));
+      ASSERT_NO_FATAL_FAILURE(ExpectSameFacts(got, want, exact, where, false));
     }
   }
 }
