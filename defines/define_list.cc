@@ -584,6 +584,89 @@ MatchLayout DefineList::LookUpMatches(std::string_view text, size_t from, size_t
   return LookedUp(found->empty() ? MatchLayout::kNone : MatchLayout::kDisjoint);
 }
 
+DefineList::PlacedLine DefineList::PlaceMatches(std::string_view text, size_t from, char* room,
+                                                size_t room_size, size_t keep_from,
+                                                size_t first_from) {
+  placed_entries_.clear();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const char* const source = text.data();
+  const size_t size = text.size();
+  const size_t n = one_short_length_;
+  if (n > size) {
+    credit_ += size;
+    LookedUp(MatchLayout::kNone);
+    return PlacedLine{0, Placement::kNone, false};
+  }
+  const size_t limit = size - n + 1;  // names begin before it
+  size_t budget = 16 + size / 2;
+  char* out = room;
+  size_t left = room_size;
+  size_t copied = keep_from;  // the line's bytes before it are written
+  bool made_operator = false;
+  // No occurrence may begin before it: first_from, then the end of the
+  // last one.
+  size_t next_from = first_from;
+  bool unplaced = false;
+  for (size_t p = from; p < limit; ++p) {
+    // The walk of LookUpMatches.
+    while (p + 4 <= limit &&
+           (int{first_bytes_[bytes[p]]} | int{first_bytes_[bytes[p + 1]]} |
+            int{first_bytes_[bytes[p + 2]]} | int{first_bytes_[bytes[p + 3]]}) == 0) {
+      p += 4;
+    }
+    if (p + 4 <= limit) {
+      while (!first_bytes_[bytes[p]]) ++p;
+    } else {
+      while (p < limit && !first_bytes_[bytes[p]]) ++p;
+      if (p == limit) break;
+    }
+    if (!StartsName(bytes[p], bytes[p + 1])) continue;
+    if (budget-- == 0) {
+      unplaced = true;
+      break;
+    }
+    DefineEntry* entry = EntryNamed<true>(source + p, n);
+    if (entry == nullptr) continue;
+    // One test for an overlap and for a first start too early.
+    const size_t piece = p - copied;
+    const size_t value_length = entry->value_length;
+    if (p < next_from || piece + value_length > left || entry->value_has_brace ||
+        ValueMayMake(*entry, text, p)) {
+      unplaced = true;
+      break;
+    }
+    made_operator |= entry->value_has_operator_byte;
+    CopyShort(out, source + copied, piece);
+    CopyShort(out + piece, entry->Value, value_length);
+    out += piece + value_length;
+    left -= piece + value_length;
+    copied = p + n;
+    next_from = copied;
+    ++entry->Hits;
+    placed_entries_.push_back(entry);
+    // No other name begins inside it before its first inner start.
+    p += InnerStart(*entry) - 1;
+  }
+  if (!unplaced) {
+    // Each occurrence moves `copied` past keep_from.
+    if (copied == keep_from) {
+      credit_ += size;
+      LookedUp(MatchLayout::kNone);
+      return PlacedLine{0, Placement::kNone, false};
+    }
+    const size_t tail = size - copied;
+    if (tail <= left) {
+      CopyShort(out, source + copied, tail);
+      credit_ += size;
+      LookedUp(MatchLayout::kDisjoint);
+      return PlacedLine{static_cast<size_t>(out - room) + tail, Placement::kPlaced,
+                        made_operator};
+    }
+  }
+  for (DefineEntry* entry : placed_entries_) --entry->Hits;
+  return PlacedLine{0, Placement::kUnplaced, false};
+}
+
 [[gnu::noinline]] void DefineList::PrefetchEntries(const char* text, size_t size) {
   if (!LooksUpNames() || size < 2) return;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);

@@ -114,6 +114,37 @@ class DefineList {
   /// `from`.
   MatchLayout FindMatches(std::string_view text, std::vector<NameMatch>* found, size_t from = 0);
 
+  /// What PlaceMatches did with a line.
+  enum class Placement : uint8_t {
+    kPlaced,    // the new line is in the room
+    kNone,      // no active name occurs
+    kUnplaced,  // nothing done (but the room's bytes): FindMatches is for it
+  };
+  /// What PlaceMatches did, and when the line was placed, its size and
+  /// whether a value holds a byte of "&&" or "!=".
+  struct PlacedLine {
+    size_t size;
+    Placement placement;
+    bool made_operator;
+  };
+
+  /// True while PlaceMatches may take lines: the names have one length of
+  /// eight to sixteen bytes, the usual case.
+  bool places_lines() const { return one_short_length_ != 0; }
+
+  /// The search of FindMatches and the rewrite of its occurrences in one
+  /// walk, for the usual line: when places_lines(), no two occurrences in
+  /// `text` overlap, none begins before `first_from` (at least
+  /// `keep_from`), no value holds a "{" or may make an occurrence where it
+  /// goes (ValueMayMake) and the line fits, writes text[keep_from, end)
+  /// with each occurrence replaced by its value into room[0, room_size)
+  /// and counts the hits. No name may begin before `from`. Bytes of the
+  /// room may be written whatever comes of it; none past room_size ever
+  /// is. The line grows by at most room_size at any step of the ordered
+  /// passes: the caller sees that this stays within its bound.
+  PlacedLine PlaceMatches(std::string_view text, size_t from, char* room, size_t room_size,
+                          size_t keep_from, size_t first_from);
+
   /// False when no active name can overlap the value of `entry` inserted
   /// into a line.
   bool MayJoin(DefineEntry& entry) {
@@ -346,6 +377,9 @@ class DefineList {
   std::array<AheadLookup, 2> ahead_{};
   size_t ahead_newest_ = 0;
   std::vector<NameMatch> recent_matches_;
+  // The entries whose hits PlaceMatches counted, to take them back when
+  // the line is not placed after all.
+  std::vector<DefineEntry*> placed_entries_;
   size_t active_count_ = 0;
   long allocation_count_ = 0;
   uint64_t next_order_ = 1;
