@@ -587,7 +587,6 @@ MatchLayout DefineList::LookUpMatches(std::string_view text, size_t from, size_t
 DefineList::PlacedLine DefineList::PlaceMatches(std::string_view text, size_t from, char* room,
                                                 size_t room_size, size_t keep_from,
                                                 size_t first_from) {
-  placed_entries_.clear();
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const char* const source = text.data();
   const size_t size = text.size();
@@ -603,6 +602,7 @@ DefineList::PlacedLine DefineList::PlaceMatches(std::string_view text, size_t fr
   size_t left = room_size;
   size_t copied = keep_from;  // the line's bytes before it are written
   bool made_operator = false;
+  size_t counted = 0;  // occurrences whose hits were counted
   // No occurrence may begin before it: first_from, then the end of the
   // last one.
   size_t next_from = first_from;
@@ -643,7 +643,7 @@ DefineList::PlacedLine DefineList::PlaceMatches(std::string_view text, size_t fr
     copied = p + n;
     next_from = copied;
     ++entry->Hits;
-    placed_entries_.push_back(entry);
+    ++counted;
     // No other name begins inside it before its first inner start.
     p += InnerStart(*entry) - 1;
   }
@@ -663,8 +663,24 @@ DefineList::PlacedLine DefineList::PlaceMatches(std::string_view text, size_t fr
                         made_operator};
     }
   }
-  for (DefineEntry* entry : placed_entries_) --entry->Hits;
+  TakeBackHits(text, from, counted);
   return PlacedLine{0, Placement::kUnplaced, false};
+}
+
+void DefineList::TakeBackHits(std::string_view text, size_t from, size_t count) {
+  // The places PlaceMatches looked up, in its order: those where a name
+  // may begin, less those inside an occurrence before its inner start.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = one_short_length_;
+  const size_t limit = text.size() - n + 1;
+  for (size_t p = from; count > 0 && p < limit; ++p) {
+    if (!first_bytes_[bytes[p]] || !StartsName(bytes[p], bytes[p + 1])) continue;
+    DefineEntry* entry = EntryNamed<true>(text.data() + p, n);
+    if (entry == nullptr) continue;
+    --entry->Hits;
+    --count;
+    p += InnerStart(*entry) - 1;
+  }
 }
 
 [[gnu::noinline]] void DefineList::PrefetchEntries(const char* text, size_t size) {

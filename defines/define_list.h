@@ -275,6 +275,9 @@ class DefineList {
     return (start_pairs_[pair >> 6] >> (pair & 63)) & 1;
   }
   void CountLength(size_t length, bool added);
+  // Takes back the hits PlaceMatches counted for the first `count`
+  // occurrences in `text` from `from`, found again by the same lookups.
+  [[gnu::noinline]] void TakeBackHits(std::string_view text, size_t from, size_t count);
   // The first place, after its first byte, where a name may begin inside
   // the name of `entry`, or its length when there is none: an occurrence
   // of it overlaps no other that begins before that place.
@@ -377,9 +380,6 @@ class DefineList {
   std::array<AheadLookup, 2> ahead_{};
   size_t ahead_newest_ = 0;
   std::vector<NameMatch> recent_matches_;
-  // The entries whose hits PlaceMatches counted, to take them back when
-  // the line is not placed after all.
-  std::vector<DefineEntry*> placed_entries_;
   size_t active_count_ = 0;
   long allocation_count_ = 0;
   uint64_t next_order_ = 1;
