@@ -603,10 +603,10 @@ DefineList::PlacedLine DefineList::PlaceMatches(std::string_view text, size_t fr
   size_t copied = keep_from;  // the line's bytes before it are written
   bool made_operator = false;
   size_t counted = 0;  // occurrences whose hits were counted
+  bool unplaced = false;
   // No occurrence may begin before it: first_from, then the end of the
   // last one.
   size_t next_from = first_from;
-  bool unplaced = false;
   for (size_t p = from; p < limit; ++p) {
     // The walk of LookUpMatches.
     while (p + 4 <= limit &&
@@ -622,6 +622,10 @@ DefineList::PlacedLine DefineList::PlaceMatches(std::string_view text, size_t fr
     }
     if (!StartsName(bytes[p], bytes[p + 1])) continue;
     if (budget-- == 0) {
+      // FindMatches, which takes the line now, gives it to the automaton
+      // without looking it up again.
+      outrun_data_ = source;
+      outrun_size_ = size;
       unplaced = true;
       break;
     }
@@ -726,6 +730,10 @@ MatchLayout DefineList::FindMatches(std::string_view text, std::vector<NameMatch
   // A line where the lookups would cost more than its bytes pay for is
   // searched by the automaton instead.
   const size_t budget = 16 + text.size() / 2;
+  if (text.data() == outrun_data_) {
+    outrun_data_ = nullptr;
+    if (text.size() == outrun_size_) return ScanMatches(text, found);
+  }
   if (one_short_length_ != 0) return LookUpMatches<true>(text, from, budget, found);
   if (LooksUpNames()) return LookUpMatches<false>(text, from, budget, found);
   return ScanMatches(text, found);

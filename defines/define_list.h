@@ -380,6 +380,11 @@ class DefineList {
   std::array<AheadLookup, 2> ahead_{};
   size_t ahead_newest_ = 0;
   std::vector<NameMatch> recent_matches_;
+  // The text PlaceMatches last found to outrun its lookups, which
+  // FindMatches then gives to the automaton at once. Only a shortcut: the
+  // automaton finds what the lookups would in any text.
+  const char* outrun_data_ = nullptr;
+  size_t outrun_size_ = 0;
   size_t active_count_ = 0;
   long allocation_count_ = 0;
   uint64_t next_order_ = 1;
