@@ -317,7 +317,7 @@ inline bool Substituter::ApplyDefinitions(std::string_view text, DefineList& def
   // room in one walk, when no step of the ordered passes could outgrow
   // the bound: none grows the line by more than the room holds.
   if (!hints.may_hold_braces && hints.room != nullptr && defines.places_lines() &&
-      text.size() <= max_line_ && hints.room_size <= max_line_ - text.size()) {
+      text.size() + hints.room_size <= max_line_) {
     const size_t keep_from = hints.drop_indent ? hints.indent : 0;
     const DefineList::PlacedLine placed = defines.PlaceMatches(
         text, hints.names_from, hints.room, hints.room_size, keep_from,
