@@ -660,7 +660,8 @@ DefineList::PlacedLine DefineList::PlaceMatches(std::string_view text, size_t fr
     }
     const size_t tail = size - copied;
     if (tail <= left) {
-      CopyShort(out, source + copied, tail);
+      // A line often ends with a name.
+      if (tail != 0) CopyShort(out, source + copied, tail);
       credit_ += size;
       LookedUp(MatchLayout::kDisjoint);
       return PlacedLine{static_cast<size_t>(out - room) + tail, Placement::kPlaced,
