@@ -778,7 +778,8 @@ MatchLayout DefineList::ScanMatches(std::string_view text, std::vector<NameMatch
 }
 
 DefineEntry* DefineList::FindActive(std::string_view name) const {
-  if (active_count_ == 0) return nullptr;
+  // No name is empty; the lookup of one would read the byte before it.
+  if (active_count_ == 0 || name.empty()) return nullptr;
   return slots_[SlotOf(name, HashName(name))].entry;
 }
 

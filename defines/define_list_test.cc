@@ -92,6 +92,17 @@ TEST(DefineListTest, RedefinitionRetiresEarlierEntries) {
   EXPECT_EQ(list.allocation_count(), 12);
 }
 
+// No name is empty: an empty text (a quoted '' in an #if) names no entry,
+// and its lookup reads no byte around it.
+TEST(DefineListTest, EmptyNameNamesNoEntry) {
+  DefineList list;
+  for (const char* name : {"X", "XY", "XYZW", "NAME_8_B", "A_NAME_OF_17_BYTE"}) {
+    ASSERT_FALSE(list.AddDefine(name, "v"));
+    EXPECT_EQ(list.FindActive(std::string_view()), nullptr) << name;
+    EXPECT_EQ(list.FindActive(std::string_view(name, 0)), nullptr) << name;
+  }
+}
+
 TEST(DefineListTest, RetireAndDefineAgain) {
   DefineList list;
   ASSERT_FALSE(list.AddDefine("X", "1"));
