@@ -584,6 +584,110 @@ MatchLayout DefineList::LookUpMatches(std::string_view text, size_t from, size_t
   return LookedUp(found->empty() ? MatchLayout::kNone : MatchLayout::kDisjoint);
 }
 
+DefineList::PlacedLine DefineList::PlaceMatches(std::string_view text, size_t from, char* room,
+                                                size_t room_size, size_t keep_from,
+                                                size_t first_from) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const char* const source = text.data();
+  const size_t size = text.size();
+  const size_t n = one_short_length_;
+  if (n > size) {
+    credit_ += size;
+    LookedUp(MatchLayout::kNone);
+    return PlacedLine{0, Placement::kNone, false};
+  }
+  const size_t limit = size - n + 1;  // names begin before it
+  size_t budget = 16 + size / 2;
+  char* out = room;
+  size_t left = room_size;
+  size_t copied = keep_from;  // the line's bytes before it are written
+  bool made_operator = false;
+  size_t counted = 0;  // occurrences whose hits were counted
+  bool unplaced = false;
+  // No occurrence may begin before it: first_from, then the end of the
+  // last one.
+  size_t next_from = first_from;
+  for (size_t p = from; p < limit; ++p) {
+    // The walk of LookUpMatches.
+    while (p + 4 <= limit &&
+           (int{first_bytes_[bytes[p]]} | int{first_bytes_[bytes[p + 1]]} |
+            int{first_bytes_[bytes[p + 2]]} | int{first_bytes_[bytes[p + 3]]}) == 0) {
+      p += 4;
+    }
+    if (p + 4 <= limit) {
+      while (!first_bytes_[bytes[p]]) ++p;
+    } else {
+      while (p < limit && !first_bytes_[bytes[p]]) ++p;
+      if (p == limit) break;
+    }
+    if (!StartsName(bytes[p], bytes[p + 1])) continue;
+    if (budget-- == 0) {
+      // FindMatches, which takes the line now, gives it to the automaton
+      // without looking it up again.
+      outrun_data_ = source;
+      outrun_size_ = size;
+      unplaced = true;
+      break;
+    }
+    DefineEntry* entry = EntryNamed<true>(source + p, n);
+    if (entry == nullptr) continue;
+    // One test for an overlap and for a first start too early.
+    const size_t piece = p - copied;
+    const size_t value_length = entry->value_length;
+    if (p < next_from || piece + value_length > left || entry->value_has_brace ||
+        ValueMayMake(*entry, text, p)) {
+      unplaced = true;
+      break;
+    }
+    made_operator |= entry->value_has_operator_byte;
+    CopyShort(out, source + copied, piece);
+    CopyShort(out + piece, entry->Value, value_length);
+    out += piece + value_length;
+    left -= piece + value_length;
+    copied = p + n;
+    next_from = copied;
+    ++entry->Hits;
+    ++counted;
+    // No other name begins inside it before its first inner start.
+    p += InnerStart(*entry) - 1;
+  }
+  if (!unplaced) {
+    // Each occurrence moves `copied` past keep_from.
+    if (copied == keep_from) {
+      credit_ += size;
+      LookedUp(MatchLayout::kNone);
+      return PlacedLine{0, Placement::kNone, false};
+    }
+    const size_t tail = size - copied;
+    if (tail <= left) {
+      // A line often ends with a name.
+      if (tail != 0) CopyShort(out, source + copied, tail);
+      credit_ += size;
+      LookedUp(MatchLayout::kDisjoint);
+      return PlacedLine{static_cast<size_t>(out - room) + tail, Placement::kPlaced,
+                        made_operator};
+    }
+  }
+  TakeBackHits(text, from, counted);
+  return PlacedLine{0, Placement::kUnplaced, false};
+}
+
+void DefineList::TakeBackHits(std::string_view text, size_t from, size_t count) {
+  // The places PlaceMatches looked up, in its order: those where a name
+  // may begin, less those inside an occurrence before its inner start.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = one_short_length_;
+  const size_t limit = text.size() - n + 1;
+  for (size_t p = from; count > 0 && p < limit; ++p) {
+    if (!first_bytes_[bytes[p]] || !StartsName(bytes[p], bytes[p + 1])) continue;
+    DefineEntry* entry = EntryNamed<true>(text.data() + p, n);
+    if (entry == nullptr) continue;
+    --entry->Hits;
+    --count;
+    p += InnerStart(*entry) - 1;
+  }
+}
+
 [[gnu::noinline]] void DefineList::PrefetchEntries(const char* text, size_t size) {
   if (!LooksUpNames() || size < 2) return;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
@@ -627,6 +731,10 @@ MatchLayout DefineList::FindMatches(std::string_view text, std::vector<NameMatch
   // A line where the lookups would cost more than its bytes pay for is
   // searched by the automaton instead.
   const size_t budget = 16 + text.size() / 2;
+  if (text.data() == outrun_data_) {
+    outrun_data_ = nullptr;
+    if (text.size() == outrun_size_) return ScanMatches(text, found);
+  }
   if (one_short_length_ != 0) return LookUpMatches<true>(text, from, budget, found);
   if (LooksUpNames()) return LookUpMatches<false>(text, from, budget, found);
   return ScanMatches(text, found);
@@ -670,7 +778,8 @@ MatchLayout DefineList::ScanMatches(std::string_view text, std::vector<NameMatch
 }
 
 DefineEntry* DefineList::FindActive(std::string_view name) const {
-  if (active_count_ == 0) return nullptr;
+  // No name is empty; the lookup of one would read the byte before it.
+  if (active_count_ == 0 || name.empty()) return nullptr;
   return slots_[SlotOf(name, HashName(name))].entry;
 }
 

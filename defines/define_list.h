@@ -114,6 +114,37 @@ class DefineList {
   /// `from`.
   MatchLayout FindMatches(std::string_view text, std::vector<NameMatch>* found, size_t from = 0);
 
+  /// What PlaceMatches did with a line.
+  enum class Placement : uint8_t {
+    kPlaced,    // the new line is in the room
+    kNone,      // no active name occurs
+    kUnplaced,  // nothing done (but the room's bytes): FindMatches is for it
+  };
+  /// What PlaceMatches did, and when the line was placed, its size and
+  /// whether a value holds a byte of "&&" or "!=".
+  struct PlacedLine {
+    size_t size;
+    Placement placement;
+    bool made_operator;
+  };
+
+  /// True while PlaceMatches may take lines: the names have one length of
+  /// eight to sixteen bytes, the usual case.
+  bool places_lines() const { return one_short_length_ != 0; }
+
+  /// The search of FindMatches and the rewrite of its occurrences in one
+  /// walk, for the usual line: when places_lines(), no two occurrences in
+  /// `text` overlap, none begins before `first_from` (at least
+  /// `keep_from`), no value holds a "{" or may make an occurrence where it
+  /// goes (ValueMayMake) and the line fits, writes text[keep_from, end)
+  /// with each occurrence replaced by its value into room[0, room_size)
+  /// and counts the hits. No name may begin before `from`. Bytes of the
+  /// room may be written whatever comes of it; none past room_size ever
+  /// is. The line grows by at most room_size at any step of the ordered
+  /// passes: the caller sees that this stays within its bound.
+  PlacedLine PlaceMatches(std::string_view text, size_t from, char* room, size_t room_size,
+                          size_t keep_from, size_t first_from);
+
   /// False when no active name can overlap the value of `entry` inserted
   /// into a line.
   bool MayJoin(DefineEntry& entry) {
@@ -244,6 +275,9 @@ class DefineList {
     return (start_pairs_[pair >> 6] >> (pair & 63)) & 1;
   }
   void CountLength(size_t length, bool added);
+  // Takes back the hits PlaceMatches counted for the first `count`
+  // occurrences in `text` from `from`, found again by the same lookups.
+  [[gnu::noinline]] void TakeBackHits(std::string_view text, size_t from, size_t count);
   // The first place, after its first byte, where a name may begin inside
   // the name of `entry`, or its length when there is none: an occurrence
   // of it overlaps no other that begins before that place.
@@ -346,6 +380,11 @@ class DefineList {
   std::array<AheadLookup, 2> ahead_{};
   size_t ahead_newest_ = 0;
   std::vector<NameMatch> recent_matches_;
+  // The text PlaceMatches last found to outrun its lookups, which
+  // FindMatches then gives to the automaton at once. Only a shortcut: the
+  // automaton finds what the lookups would in any text.
+  const char* outrun_data_ = nullptr;
+  size_t outrun_size_ = 0;
   size_t active_count_ = 0;
   long allocation_count_ = 0;
   uint64_t next_order_ = 1;

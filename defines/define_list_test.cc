@@ -92,6 +92,17 @@ TEST(DefineListTest, RedefinitionRetiresEarlierEntries) {
   EXPECT_EQ(list.allocation_count(), 12);
 }
 
+// No name is empty: an empty text (a quoted '' in an #if) names no entry,
+// and its lookup reads no byte around it.
+TEST(DefineListTest, EmptyNameNamesNoEntry) {
+  DefineList list;
+  for (const char* name : {"X", "XY", "XYZW", "NAME_8_B", "A_NAME_OF_17_BYTE"}) {
+    ASSERT_FALSE(list.AddDefine(name, "v"));
+    EXPECT_EQ(list.FindActive(std::string_view()), nullptr) << name;
+    EXPECT_EQ(list.FindActive(std::string_view(name, 0)), nullptr) << name;
+  }
+}
+
 TEST(DefineListTest, RetireAndDefineAgain) {
   DefineList list;
   ASSERT_FALSE(list.AddDefine("X", "1"));
@@ -449,6 +460,36 @@ TEST(DefineListTest, LinesThatOutrunTheirLookupsAreScanned) {
     EXPECT_EQ(Found(list, "AAAB"), c.names.back() == "AAAB" ? "0:AAAB" : "") << c.found;
     EXPECT_EQ(list.lines_looked_up() - looked_up, 1) << c.found;
   }
+}
+
+// A line the one walk of PlaceMatches found to outrun its lookups goes
+// to the automaton at once when FindMatches takes it; its bytes are read
+// again, so that a text changed at the same place is searched as it is
+// now, and another text is looked up as usual.
+TEST(DefineListTest, LineThatOutranThePlacingWalkIsScannedAtOnce) {
+  DefineList list;
+  ASSERT_FALSE(list.AddDefine("AAAAAAAB", "v"));
+  ASSERT_FALSE(list.AddDefine("KEY_AAAA", "w"));
+  ASSERT_TRUE(list.places_lines());
+  std::string line = std::string(200, 'A') + "AAAAAAAB";
+  char room[300];
+  const long scanned = list.lines_scanned();
+  const DefineList::PlacedLine placed =
+      list.PlaceMatches(line, 0, room, sizeof room, 0, 0);
+  EXPECT_EQ(placed.placement, DefineList::Placement::kUnplaced);
+  EXPECT_EQ(list.head()->Hits, 0);
+  EXPECT_EQ(list.lines_scanned(), scanned);
+  EXPECT_EQ(Found(list, line), "200:AAAAAAAB");
+  EXPECT_EQ(list.lines_scanned() - scanned, 1);
+  // The same place and size, other bytes.
+  ASSERT_EQ(list.PlaceMatches(line, 0, room, sizeof room, 0, 0).placement,
+            DefineList::Placement::kUnplaced);
+  line.replace(0, 20, "KEY_AAAA AAAAAAAB   ");
+  EXPECT_EQ(Found(list, line), "0:KEY_AAAA 9:AAAAAAAB 200:AAAAAAAB");
+  // Once taken, the shortcut is gone: the next line is looked up.
+  const long looked_up = list.lines_looked_up();
+  EXPECT_EQ(Found(list, line.substr(0, 20)), "0:KEY_AAAA 9:AAAAAAAB");
+  EXPECT_EQ(list.lines_looked_up() - looked_up, 1);
 }
 
 // Names that a lookup made ahead keeps in the same words save for their

@@ -313,6 +313,33 @@ inline bool Substituter::ApplyDefinitions(std::string_view text, DefineList& def
   made_operator_ = false;
   made_brace_ = false;
   if (!hints.may_hold_names || !defines.has_active()) return true;
+  // The usual line, done with once written, is searched and put into the
+  // room in one walk, when no step of the ordered passes could outgrow
+  // the bound: none grows the line by more than the room holds.
+  if (!hints.may_hold_braces && hints.room != nullptr && defines.places_lines() &&
+      text.size() + hints.room_size <= max_line_) {
+    const size_t keep_from = hints.drop_indent ? hints.indent : 0;
+    const DefineList::PlacedLine placed = defines.PlaceMatches(
+        text, hints.names_from, hints.room, hints.room_size, keep_from,
+        keep_from + hints.drop_indent);
+    switch (placed.placement) {
+      case DefineList::Placement::kPlaced:
+#ifdef MARLOVEN_COUNT_PATHS
+        ++path_counts_.disjoint;
+#endif
+        changed_ = true;
+        placed_ = true;
+        placed_size_ = placed.size;
+        // Not needed for a placed line.
+        unchanged_prefix_ = 0;
+        made_operator_ = placed.made_operator;
+        return true;
+      case DefineList::Placement::kNone:
+        return true;
+      case DefineList::Placement::kUnplaced:
+        break;
+    }
+  }
   switch (defines.FindMatches(text, &matches_, hints.names_from)) {
     case MatchLayout::kNone:
       return true;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -451,6 +452,224 @@ TEST(ApplySubstitutionsTest, LineMeantForTheRoomTakesEachWay) {
       EXPECT_EQ(room.substr(0, substituter.placed_size()), c.made);
     } else {
       EXPECT_EQ(WithoutIndent(line, substituter, c.drop_indent, hints.indent), c.made);
+    }
+  }
+}
+
+// The same for names of one length of eight to sixteen bytes, the usual
+// case, whose lines are searched and put into the room in one walk: names
+// made of a few bytes, so that they overlap, begin inside each other and
+// are made by values; lines long enough now and then to outrun their
+// lookups; definitions and retirements between the lines, some right after
+// the next line's first name was looked up ahead.
+TEST(ApplySubstitutionsTest, LinePutIntoTheRoomWithNamesOfOneLength) {
+  std::mt19937 random(4242);
+  const BuiltinTexts texts = SampleTexts();
+  const LinePlace place{"F.RXS", "F.RXS", 4, 9};
+  const std::vector<std::string> pieces = {"a", "b", "c", " ", "\t", "x", "{", "&", "!="};
+  long placed = 0;
+  long not_placed = 0;
+  for (int round = 0; round < 600; ++round) {
+    const size_t length = 8 + random() % 9;
+    auto random_name = [&] {
+      std::string name;
+      for (size_t i = 0; i < length; ++i) name += "aab"[random() % 3];
+      return name;
+    };
+    std::vector<std::string> names;
+    auto random_line = [&] {
+      const std::string indent(random() % 4, random() % 2 ? ' ' : '\t');
+      std::string line = indent;
+      // Now and then a long run of name bytes, with places to look up at
+      // nearly every byte.
+      const int count = random() % 8 == 0 ? 60 : 1 + static_cast<int>(random() % 6);
+      for (int i = 0; i < count; ++i) {
+        const unsigned pick = random() % 8;
+        if (pick < 3) {
+          line += pick == 0 ? random_name() : names[random() % names.size()];
+        } else if (pick == 3) {
+          line += std::string(1 + random() % 3, "ab"[random() % 2]);
+        } else {
+          line += pieces[random() % (random() % 16 == 0 ? pieces.size() : 6)];
+        }
+      }
+      return line;
+    };
+    DefineList defines;
+    Substituter plain(1 << 20);
+    Substituter into_room(1 << 20);
+    for (int i = 0; i < 1 + static_cast<int>(random() % 6); ++i) {
+      names.push_back(random_name());
+      // Values that hold names, begin or end them, or a brace, now and then.
+      const std::string plain_values[] = {"v", " v", "x", "&v", "!=", "\tw", "vv v"};
+      const unsigned kind = random() % 10;
+      const std::string value = kind == 0   ? names[random() % names.size()]
+                                : kind == 1 ? "a" + pieces[random() % pieces.size()]
+                                : kind == 2 ? "{v}"
+                                            : plain_values[random() % 7];
+      ASSERT_FALSE(defines.AddDefine(names.back(), value));
+    }
+    for (int i = 0; i < 30; ++i) {
+      const std::string line = random_line();
+      // What the line loop does: ask ahead for the next line's first name,
+      // which a definition in between may make stale.
+      const std::string next = random_name();
+      defines.PrefetchEntry(next.data(), next.size());
+      const unsigned change = random() % 10;
+      if (change == 0) {
+        defines.RetireDefine(names[random() % names.size()]);
+      } else if (change == 1) {
+        names.push_back(random() % 2 == 0 ? next : random_name());
+        ASSERT_FALSE(defines.AddDefine(names.back(), "w" + pieces[random() % 6]));
+      }
+      if (!defines.has_active()) continue;
+      const size_t indent = line.find_first_not_of(" \t");
+      Substituter::LineHints hints;
+      hints.may_hold_braces = line.find('{') != std::string::npos;
+      hints.drop_indent = random() % 2 == 0;
+      hints.indent = indent == std::string::npos ? line.size() : indent;
+      std::vector<int64_t> before;
+      for (DefineEntry* e = defines.head(); e != nullptr; e = e->Next) before.push_back(e->Hits);
+      ASSERT_TRUE(plain.ApplySubstitutions(std::string_view(line), defines, texts, place,
+                                           Substituter::LineHints{}));
+      const std::string expected = WithoutIndent(line, plain, hints.drop_indent, hints.indent);
+      std::vector<int64_t> plain_hits;
+      size_t k = 0;
+      for (DefineEntry* e = defines.head(); e != nullptr; e = e->Next, ++k) {
+        plain_hits.push_back(e->Hits - before[k]);
+        before[k] = e->Hits;
+      }
+      defines.PrefetchEntry(line.data() + hints.indent, line.size() - hints.indent);
+      const size_t size = expected.size() + random() % 5 - std::min<size_t>(2, expected.size());
+      std::string room(size + 16, '#');
+      hints.room = room.data();
+      hints.room_size = size;
+      ASSERT_TRUE(into_room.ApplySubstitutions(std::string_view(line), defines, texts, place,
+                                               hints));
+      k = 0;
+      for (DefineEntry* e = defines.head(); e != nullptr; e = e->Next, ++k) {
+        ASSERT_EQ(e->Hits - before[k], plain_hits[k]) << "line [" << line << "]";
+      }
+      ASSERT_EQ(into_room.changed(), plain.changed()) << "line [" << line << "]";
+      ASSERT_EQ(into_room.may_have_made_operator(), plain.may_have_made_operator());
+      if (into_room.placed()) {
+        ++placed;
+        ASSERT_LE(into_room.placed_size(), size);
+        ASSERT_EQ(room.substr(0, into_room.placed_size()), expected) << "line [" << line << "]";
+        ASSERT_EQ(room.substr(into_room.placed_size()),
+                  std::string(room.size() - into_room.placed_size(), '#'));
+      } else {
+        ++not_placed;
+        ASSERT_EQ(WithoutIndent(line, into_room, hints.drop_indent, hints.indent), expected)
+            << "line [" << line << "]";
+        ASSERT_EQ(room.substr(size), std::string(16, '#'));
+      }
+    }
+  }
+  EXPECT_GT(placed, 1000);
+  EXPECT_GT(not_placed, 1000);
+}
+
+// Each way a line meant for the room can turn out when its names have one
+// length of eight to sixteen bytes: put there in one walk, or given to the
+// search and the passes that take every other line, with the same line and
+// counts, for two occurrences that overlap, a value with a brace or one
+// that makes a name, a room too small at a name or at the text after the
+// last, a change right after the indentation left out, a line past the
+// bound, a line that outruns its lookups, and lookups made ahead that a
+// definition or a retirement made stale.
+TEST(ApplySubstitutionsTest, LineWithNamesOfOneLengthTakesEachWay) {
+  struct Case {
+    const char* what;
+    const char* line;
+    size_t room;   // bytes of room
+    size_t bound;  // longest line the replacements may make
+    bool drop_indent;
+    const char* ahead;   // looked up ahead, then...
+    const char* retire;  // ...retired, or...
+    const char* define;  // ...defined anew as "nv"
+    bool placed;
+    bool fits;         // within the bound
+    const char* made;  // the new line, less its indentation when dropped
+    std::vector<int64_t> hits;  // of KEY_AAAA, KEY_LONG, KEY_BRAC, KEY_FORM, AAAAAAAB,
+                                // AAABCDEF, then the one defined anew
+  };
+  const std::string many = std::string(12 * 8, 'A');
+  const std::string outrun = many + " KEY_AAAA";
+  const Case cases[] = {
+      {"placed", "  x KEY_AAAA KEY_LONG y", 17, 100, true, nullptr, nullptr, nullptr, true, true,
+       "x kv long-value y", {1, 1, 0, 0, 0, 0}},
+      {"placed, indentation kept", "  KEY_AAAA!", 40, 100, false, nullptr, nullptr, nullptr, true,
+       true, "  kv!", {1, 0, 0, 0, 0, 0}},
+      {"placed, names inside names", "KEY_AAAAKEY_AAAAB", 40, 100, false, nullptr, nullptr,
+       nullptr, true, true, "kvkvB", {2, 0, 0, 0, 0, 0}},
+      {"overlap", "AAAAAAABCDEF KEY_AAAA", 40, 100, false, nullptr, nullptr, nullptr, false, true,
+       "1CDEF kv", {1, 0, 0, 0, 1, 0}},
+      {"value with a brace", "KEY_AAAA KEY_BRAC", 40, 100, false, nullptr, nullptr, nullptr,
+       false, true, "kv {x}", {1, 0, 1, 0, 0, 0}},
+      {"value making a name", "KEY_FORM x", 40, 100, false, nullptr, nullptr, nullptr, false,
+       true, "KEY_AAAA x", {0, 0, 0, 1, 0, 0}},
+      {"name does not fit", "x KEY_AAAA KEY_LONG", 12, 100, false, nullptr, nullptr, nullptr,
+       false, true, "x kv long-value", {1, 1, 0, 0, 0, 0}},
+      {"tail does not fit", "KEY_AAAA tail", 6, 100, false, nullptr, nullptr, nullptr, false,
+       true, "kv tail", {1, 0, 0, 0, 0, 0}},
+      {"changed right after the indentation", "  KEY_AAAA x", 40, 100, true, nullptr, nullptr,
+       nullptr, false, true, "kv x", {1, 0, 0, 0, 0, 0}},
+      {"room past the bound", "KEY_AAAA", 40, 30, false, nullptr, nullptr, nullptr, true, true,
+       "kv", {1, 0, 0, 0, 0, 0}},
+      {"line past the bound", "KEY_LONG KEY_LONG", 40, 20, false, nullptr, nullptr, nullptr,
+       false, false, "", {}},
+      {"outruns its lookups", outrun.c_str(), 200, 1000, false, nullptr, nullptr, nullptr, true,
+       true, nullptr, {1, 0, 0, 0, 0, 0}},
+      {"no name", "  x y", 40, 100, true, nullptr, nullptr, nullptr, false, true, "x y",
+       {0, 0, 0, 0, 0, 0}},
+      {"kept lookup", "x KEY_AAAA", 40, 100, false, "KEY_AAAA", nullptr, nullptr, true, true,
+       "x kv", {1, 0, 0, 0, 0, 0}},
+      {"kept lookup retired", "x KEY_AAAA", 40, 100, false, "KEY_AAAA", "KEY_AAAA", nullptr,
+       false, true, "x KEY_AAAA", {0, 0, 0, 0, 0, 0}},
+      {"kept lookup of a name defined since", "x NEW_NAME", 40, 100, false, "NEW_NAME", nullptr,
+       "NEW_NAME", true, true, "x nv", {0, 0, 0, 0, 0, 0, 1}},
+      {"kept lookup of a name defined anew", "x KEY_AAAA", 40, 100, false, "KEY_AAAA",
+       "KEY_AAAA", "KEY_AAAA", true, true, "x nv", {0, 0, 0, 0, 0, 0, 1}},
+  };
+  const BuiltinTexts texts = SampleTexts();
+  const LinePlace place{"F.RXS", "F.RXS", 4, 9};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DefineList defines;
+    ASSERT_FALSE(defines.AddDefine("KEY_AAAA", "kv"));
+    ASSERT_FALSE(defines.AddDefine("KEY_LONG", "long-value"));
+    ASSERT_FALSE(defines.AddDefine("KEY_BRAC", "{x}"));
+    ASSERT_FALSE(defines.AddDefine("KEY_FORM", "KEY_AAAA"));
+    ASSERT_FALSE(defines.AddDefine("AAAAAAAB", "1"));
+    ASSERT_FALSE(defines.AddDefine("AAABCDEF", "2"));
+    if (c.ahead != nullptr) defines.PrefetchEntry(c.ahead, std::strlen(c.ahead));
+    if (c.retire != nullptr) defines.RetireDefine(c.retire);
+    if (c.define != nullptr) {
+      ASSERT_FALSE(defines.AddDefine(c.define, "nv"));
+    }
+    Substituter substituter(c.bound);
+    const std::string line = c.line;
+    std::string room(c.room + 8, '#');
+    Substituter::LineHints hints;
+    hints.may_hold_braces = false;
+    hints.room = room.data();
+    hints.room_size = c.room;
+    hints.drop_indent = c.drop_indent;
+    hints.indent = line.find_first_not_of(' ');
+    ASSERT_EQ(substituter.ApplySubstitutions(std::string_view(line), defines, texts, place, hints),
+              c.fits);
+    EXPECT_EQ(room.substr(c.room), std::string(8, '#'));
+    if (!c.fits) continue;
+    std::vector<int64_t> hits;
+    for (DefineEntry* e = defines.head(); e != nullptr; e = e->Next) hits.push_back(e->Hits);
+    EXPECT_EQ(hits, c.hits);
+    ASSERT_EQ(substituter.placed(), c.placed);
+    const std::string made = c.made != nullptr ? c.made : many + " kv";
+    if (c.placed) {
+      EXPECT_EQ(room.substr(0, substituter.placed_size()), made);
+    } else {
+      EXPECT_EQ(WithoutIndent(line, substituter, c.drop_indent, hints.indent), made);
     }
   }
 }
