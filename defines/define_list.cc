@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "text/short_copy.h"
 
@@ -73,10 +76,46 @@ constexpr std::array<unsigned char, 256> kValueByteFlags = [] {
 }();
 
 // Sets the flags of `entry` that say whether `value` holds a "{", a byte
-// of "&&" or "!=", and a zero byte, reading four bytes a step.
+// of "&&" or "!=", and a zero byte: sixteen bytes a step where the machine
+// compares them at once, else four bytes a step through the table.
 void MarkValueBytes(std::string_view value, DefineEntry* entry) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
   const size_t size = value.size();
+#if defined(__SSE2__)
+  // Sixteen bytes a step, compared with all five at once; the last step
+  // overlaps the one before it, and a value of eight to fifteen bytes is
+  // read as two words that overlap.
+  if (size >= 8) {
+    __m128i brace = _mm_setzero_si128();
+    __m128i operator_byte = _mm_setzero_si128();
+    __m128i zero = _mm_setzero_si128();
+    const auto mark = [&](__m128i chunk) {
+      brace = _mm_or_si128(brace, _mm_cmpeq_epi8(chunk, _mm_set1_epi8('{')));
+      operator_byte = _mm_or_si128(
+          operator_byte,
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('&')),
+                                    _mm_cmpeq_epi8(chunk, _mm_set1_epi8('!'))),
+                       _mm_cmpeq_epi8(chunk, _mm_set1_epi8('='))));
+      zero = _mm_or_si128(zero, _mm_cmpeq_epi8(chunk, _mm_setzero_si128()));
+    };
+    const auto* data = reinterpret_cast<const __m128i*>(bytes);
+    if (size < 16) {
+      mark(_mm_unpacklo_epi64(
+          _mm_loadl_epi64(data),
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + size - 8))));
+    } else {
+      size_t i = 0;
+      for (; i + 16 <= size; i += 16) {
+        mark(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
+      }
+      if (i < size) mark(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + size - 16)));
+    }
+    entry->value_has_brace = _mm_movemask_epi8(brace) != 0;
+    entry->value_has_operator_byte = _mm_movemask_epi8(operator_byte) != 0;
+    entry->value_has_zero = _mm_movemask_epi8(zero) != 0;
+    return;
+  }
+#endif
   unsigned flags = 0;
   size_t i = 0;
   for (; i + 4 <= size; i += 4) {
@@ -272,7 +311,6 @@ std::optional<AllocationFailure> DefineList::AddDefine(std::string_view name,
   made.entry = entry;
   NameWords(name.data(), name.size(), &made.head, &made.tail);
   entry->Active = true;
-  pending_.push_back(entry);
   added_since_build_ = true;
   recent_longest_ = std::max(recent_longest_, name.size());
   NoteName(entry->name());
@@ -340,6 +378,24 @@ inline void DefineList::NoteName(std::string_view name) {
   // read before the stores.
   size_t before = size_t{first} << 2;
   size_t i = 1;
+  // Names share their first eight bytes often (a common prefix): when a
+  // longer name began with the same eight, their pairs and bytes are
+  // noted already. A head of zero bytes is never kept, as zero marks an
+  // unused place.
+  if (size > 8) {
+    uint64_t head;
+    std::memcpy(&head, bytes, 8);
+    // Two places for each hash, the newer first.
+    uint64_t* const seen =
+        &seen_heads_[((head * 0x9E3779B97F4A7C15ull) >> (65 - kSeenHeadBits)) * 2];
+    if ((seen[0] == head || seen[1] == head) && head != 0) {
+      i = 8;
+      before = size_t{bytes[7]} << 2;
+    } else {
+      seen[1] = seen[0];
+      seen[0] = head;
+    }
+  }
   for (; i + 2 <= size; i += 2) {
     const size_t one = bytes[i];
     const size_t two = bytes[i + 1];
@@ -370,6 +426,7 @@ void DefineList::RefreshAutomaton() {
   if (retired_since_build_) {
     inner_bytes_.fill(false);
     inner_pairs_.fill(0);
+    seen_heads_.fill(0);
     for (const DefineEntry* entry : build_entries_) NoteName(entry->name());
   }
   automaton_.Build(build_entries_);
@@ -377,7 +434,7 @@ void DefineList::RefreshAutomaton() {
   ++automaton_builds_;
 #endif
   recent_ = NameIndex();
-  pending_.clear();
+  pending_ = tail_;
   added_since_build_ = false;
   retired_since_build_ = false;
   recent_longest_ = 0;
@@ -386,10 +443,10 @@ void DefineList::RefreshAutomaton() {
 }
 
 void DefineList::IndexPending() {
-  for (DefineEntry* entry : pending_) {
+  for (DefineEntry* entry = *pending_; entry != nullptr; entry = entry->Next) {
     if (entry->Active) recent_.Insert(entry->name(), entry);
   }
-  pending_.clear();
+  pending_ = tail_;
 }
 
 inline void DefineList::CountLength(size_t length, bool added) {
@@ -443,15 +500,16 @@ void DefineList::CheckValue(DefineEntry& entry) {
   const size_t size = value.size();
   const size_t longest = lengths_.back().length;
   const bool one_byte = lengths_.front().length == 1;
-  for (size_t p = 0; p < size; ++p) {
-    // Bytes that begin no name are passed over four at a time.
+  for (size_t p = 0;; ++p) {
+    // Bytes that begin no name are passed over four at a time, then one
+    // at a time to the one that may.
     while (p + 4 <= size &&
            (int{first_bytes_[bytes[p]]} | int{first_bytes_[bytes[p + 1]]} |
             int{first_bytes_[bytes[p + 2]]} | int{first_bytes_[bytes[p + 3]]}) == 0) {
       p += 4;
     }
-    if (p >= size) break;
-    if (!first_bytes_[bytes[p]]) continue;
+    while (p < size && !first_bytes_[bytes[p]]) ++p;
+    if (p == size) return false;
     const bool starts = p + 1 == size || StartsName(bytes[p], bytes[p + 1]);
     // Without the pair of a name's start, only a one-byte name may stand
     // here.
@@ -459,7 +517,6 @@ void DefineList::CheckValue(DefineEntry& entry) {
     if (starts && p + longest > size) return true;
     if (NameStandsAt(value, p, starts)) return true;
   }
-  return false;
 }
 
 bool DefineList::NameStandsAt(std::string_view text, size_t p, bool starts) const {

@@ -302,9 +302,9 @@ class DefineList {
   std::array<uint64_t, 1024> start_pairs_{};
   NameAutomaton automaton_;
   NameIndex recent_;  // names added since the automaton was built
-  // Entries added since the automaton was built that are not in recent_
-  // yet.
-  std::vector<DefineEntry*> pending_;
+  // The link to the first entry added since the automaton was built that
+  // is not in recent_ yet: that entry and every later one.
+  DefineEntry** pending_ = &head_;
   bool added_since_build_ = false;
   bool retired_since_build_ = false;
   size_t recent_longest_ = 0;
@@ -328,6 +328,11 @@ class DefineList {
   bool one_byte_names_ = false;
   uint64_t first_bytes_version_ = 1;
   std::array<uint64_t, 1024> inner_pairs_{};
+  // The first eight bytes of names longer than that whose pairs and bytes
+  // are in inner_pairs_ and inner_bytes_, by a hash of them; cleared with
+  // those.
+  static constexpr int kSeenHeadBits = 10;
+  std::array<uint64_t, size_t{1} << kSeenHeadBits> seen_heads_{};
   std::vector<DefineEntry*> build_entries_;
   // The last two lookups PrefetchEntry made, of names of at most sixteen
   // bytes: the name's length and its words (which tell it from any other
