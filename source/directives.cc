@@ -469,10 +469,11 @@ int HandleDirective(SourceState& run, ConditionalSections& sections, std::string
                     size_t first, std::string_view path, long line_number, OutputWriter& out) {
   // The usual directive, "#define" as written in small letters and white
   // space after it, is told without reading its name as a word (the
-  // reading of the definition's name passes over the white space).
+  // reading of the definition's name passes over the rest of the white
+  // space).
   if (line.size() - first > 7 && std::memcmp(line.data() + first, "#define", 7) == 0 &&
       IsWhiteSpace(line[first + 7])) {
-    return HandleDefineLine(run, line, first + 7, path, line_number);
+    return HandleDefineLine(run, line, first + 8, path, line_number);
   }
   return HandleAnyDirective(run, sections, line, first, path, line_number, out);
 }
