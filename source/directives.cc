@@ -354,6 +354,17 @@ int HandleUserMessage(SourceState& run, int code, std::string_view line, size_t 
 
 namespace {
 
+// Reports the memory request of a definition that failed; returns the
+// run's exit code.
+[[gnu::noinline]] int DefineFailed(SourceState& run, long line_number,
+                                   const AllocationFailure& failure) {
+  ReportInCurrentFile(
+      run, line_number,
+      FormatText("ERROR: malloc() #%ld failed trying to allocate %zu bytes of memory.\a\n",
+                 failure.request, failure.size));
+  return kExitNoMemory;
+}
+
 // Makes the definition of `name` as `value`, or retires it when there is
 // no value.
 [[gnu::always_inline]] inline int Define(SourceState& run, std::string_view name,
@@ -363,18 +374,14 @@ namespace {
     return 0;
   }
   if (const auto failure = run.define_list.AddDefine(name, value)) [[unlikely]] {
-    ReportInCurrentFile(
-        run, line_number,
-        FormatText("ERROR: malloc() #%ld failed trying to allocate %zu bytes of memory.\a\n",
-                   failure->request, failure->size));
-    return kExitNoMemory;
+    return DefineFailed(run, line_number, *failure);
   }
   return 0;
 }
 
 // HandleDefine for every name: a quoted one is decoded, a missing or bad
 // one reported.
-[[gnu::noinline]] int HandleAnyDefine(SourceState& run, std::string_view line, size_t cursor,
+[[gnu::noinline, gnu::cold]] int HandleAnyDefine(SourceState& run, std::string_view line, size_t cursor,
                                       std::string_view path, long line_number) {
   // A plain name is read where it stands in the line; a quoted one is
   // decoded into `quoted`.
