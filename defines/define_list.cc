@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "text/short_copy.h"
 
@@ -73,10 +76,46 @@ constexpr std::array<unsigned char, 256> kValueByteFlags = [] {
 }();
 
 // Sets the flags of `entry` that say whether `value` holds a "{", a byte
-// of "&&" or "!=", and a zero byte, reading four bytes a step.
+// of "&&" or "!=", and a zero byte: sixteen bytes a step where the machine
+// compares them at once, else four bytes a step through the table.
 void MarkValueBytes(std::string_view value, DefineEntry* entry) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
   const size_t size = value.size();
+#if defined(__SSE2__)
+  // Sixteen bytes a step, compared with all five at once; the last step
+  // overlaps the one before it, and a value of eight to fifteen bytes is
+  // read as two words that overlap.
+  if (size >= 8) {
+    __m128i brace = _mm_setzero_si128();
+    __m128i operator_byte = _mm_setzero_si128();
+    __m128i zero = _mm_setzero_si128();
+    const auto mark = [&](__m128i chunk) {
+      brace = _mm_or_si128(brace, _mm_cmpeq_epi8(chunk, _mm_set1_epi8('{')));
+      operator_byte = _mm_or_si128(
+          operator_byte,
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('&')),
+                                    _mm_cmpeq_epi8(chunk, _mm_set1_epi8('!'))),
+                       _mm_cmpeq_epi8(chunk, _mm_set1_epi8('='))));
+      zero = _mm_or_si128(zero, _mm_cmpeq_epi8(chunk, _mm_setzero_si128()));
+    };
+    const auto* data = reinterpret_cast<const __m128i*>(bytes);
+    if (size < 16) {
+      mark(_mm_unpacklo_epi64(
+          _mm_loadl_epi64(data),
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + size - 8))));
+    } else {
+      size_t i = 0;
+      for (; i + 16 <= size; i += 16) {
+        mark(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
+      }
+      if (i < size) mark(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + size - 16)));
+    }
+    entry->value_has_brace = _mm_movemask_epi8(brace) != 0;
+    entry->value_has_operator_byte = _mm_movemask_epi8(operator_byte) != 0;
+    entry->value_has_zero = _mm_movemask_epi8(zero) != 0;
+    return;
+  }
+#endif
   unsigned flags = 0;
   size_t i = 0;
   for (; i + 4 <= size; i += 4) {
@@ -272,15 +311,25 @@ std::optional<AllocationFailure> DefineList::AddDefine(std::string_view name,
   made.entry = entry;
   NameWords(name.data(), name.size(), &made.head, &made.tail);
   entry->Active = true;
-  pending_.push_back(entry);
   added_since_build_ = true;
   recent_longest_ = std::max(recent_longest_, name.size());
-  NoteName(entry->name());
+  const size_t start = NoteName(entry->name());
   CountLength(name.size(), true);
   ++active_count_;
   active_name_bytes_ += name.size();
   credit_ += name.size() + value.size();
   ++generation_;
+  // InnerStart, found by the noting of the name's pairs, unless a name of
+  // one byte may begin at any byte (only names searched by lookups ask).
+  const size_t size = name.size();
+  if (lengths_.front().length != 1 && size <= kShortName) {
+    size_t inner = start;
+    if (inner == 0) {
+      inner = size > 1 && first_bytes_[static_cast<unsigned char>(name[size - 1])] ? size - 1 : size;
+    }
+    entry->inner_start = static_cast<uint16_t>(inner);
+    entry->inner_checked_generation = generation_;
+  }
   return std::nullopt;
 }
 
@@ -315,13 +364,26 @@ void DefineList::RetireDefine(std::string_view name) {
   return kNoSlot;
 }
 
-inline void DefineList::NoteName(std::string_view name) {
+inline void DefineList::NoteStartsChanged() {
+  ++starts_version_;
+  starts_changed_generation_ = generation_;
+}
+
+size_t DefineList::HeadStart(const unsigned char* bytes) const {
+  for (size_t i = 1; i < 7; ++i) {
+    if (StartsName(bytes[i], bytes[i + 1])) return i;
+  }
+  return 0;
+}
+
+inline size_t DefineList::NoteName(std::string_view name) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
   const size_t size = name.size();
   const unsigned first = bytes[0];
   if (!first_bytes_[first]) {
     first_bytes_[first] = true;
     ++first_bytes_version_;
+    NoteStartsChanged();
   }
   if (size == 1) {
     if (!one_byte_names_) ++first_bytes_version_;
@@ -333,27 +395,78 @@ inline void DefineList::NoteName(std::string_view name) {
       ++first_bytes_version_;
     }
     const size_t pair = (size_t{first} << 8) | second;
-    start_pairs_[pair >> 6] |= uint64_t{1} << (pair & 63);
+    uint64_t& starts = start_pairs_[pair >> 6];
+    const uint64_t bit = uint64_t{1} << (pair & 63);
+    if ((starts & bit) == 0) {
+      starts |= bit;
+      NoteStartsChanged();
+    }
   }
-  // Pair (a << 8 | b) is bit b & 63 of word a * 4 + b / 64: the byte
-  // before is carried along as its word's start. Two bytes a step, both
-  // read before the stores.
+  // Pair (a << 8 | b) is bit b & 63 of word a * 4 + b / 64, in the start
+  // pairs as in the inner ones: the byte before is carried along as its
+  // word's start. Two bytes a step, both read before the stores.
   size_t before = size_t{first} << 2;
   size_t i = 1;
+  // The first place after the first byte where a pair of the name begins
+  // a name, once found; 0 before (the first byte's own pair sets it to 0).
+  size_t start = 0;
+  SeenHead* made_head = nullptr;
+  // Names share their first eight bytes often (a common prefix): when a
+  // longer name began with the same eight, their pairs and bytes are
+  // noted already. A head of zero bytes is never kept, as zero marks an
+  // unused place.
+  uint64_t head = 0;
+  if (size > 8) {
+    std::memcpy(&head, bytes, 8);
+    // Two places for each hash, the newer first.
+    if (seen_heads_ == nullptr) seen_heads_.reset(new SeenHead[kSeenHeads]);
+    SeenHead* const seen =
+        &seen_heads_[((head * 0x9E3779B97F4A7C15ull) >> (65 - kSeenHeadBits)) * 2];
+    SeenHead* const hit = seen[0].head == head ? &seen[0] : seen[1].head == head ? &seen[1] : nullptr;
+    if (hit != nullptr && head != 0) {
+      i = 8;
+      before = size_t{bytes[7]} << 2;
+      // Its start among the places 1 to 6, which only its own pairs
+      // decide, holds while the start pairs are the same.
+      if (hit->starts_version != starts_version_) {
+        hit->start = HeadStart(bytes);
+        hit->starts_version = starts_version_;
+      }
+      start = hit->start;
+    } else {
+      seen[1] = seen[0];
+      made_head = &seen[0];
+    }
+  }
   for (; i + 2 <= size; i += 2) {
     const size_t one = bytes[i];
     const size_t two = bytes[i + 1];
     inner_bytes_[one] = true;
     inner_bytes_[two] = true;
-    inner_pairs_[before + (one >> 6)] |= uint64_t{1} << (one & 63);
-    inner_pairs_[(one << 2) + (two >> 6)] |= uint64_t{1} << (two & 63);
+    const size_t at_one = before + (one >> 6);
+    const uint64_t bit_one = uint64_t{1} << (one & 63);
+    const size_t at_two = (one << 2) + (two >> 6);
+    const uint64_t bit_two = uint64_t{1} << (two & 63);
+    inner_pairs_[at_one] |= bit_one;
+    inner_pairs_[at_two] |= bit_two;
+    if (start == 0) {
+      if ((start_pairs_[at_one] & bit_one) != 0) start = i - 1;
+      if (start == 0 && (start_pairs_[at_two] & bit_two) != 0) start = i;
+    }
     before = two << 2;
   }
   if (i < size) {
     const size_t byte = bytes[i];
     inner_bytes_[byte] = true;
-    inner_pairs_[before + (byte >> 6)] |= uint64_t{1} << (byte & 63);
+    const size_t at = before + (byte >> 6);
+    const uint64_t bit = uint64_t{1} << (byte & 63);
+    inner_pairs_[at] |= bit;
+    if (start == 0 && (start_pairs_[at] & bit) != 0) start = i - 1;
   }
+  if (made_head != nullptr) {
+    *made_head = SeenHead{head, starts_version_, start <= 6 ? start : 0};
+  }
+  return start;
 }
 
 void DefineList::RefreshAutomaton() {
@@ -370,6 +483,7 @@ void DefineList::RefreshAutomaton() {
   if (retired_since_build_) {
     inner_bytes_.fill(false);
     inner_pairs_.fill(0);
+    if (seen_heads_ != nullptr) std::fill_n(seen_heads_.get(), kSeenHeads, SeenHead{});
     for (const DefineEntry* entry : build_entries_) NoteName(entry->name());
   }
   automaton_.Build(build_entries_);
@@ -377,7 +491,7 @@ void DefineList::RefreshAutomaton() {
   ++automaton_builds_;
 #endif
   recent_ = NameIndex();
-  pending_.clear();
+  pending_ = tail_;
   added_since_build_ = false;
   retired_since_build_ = false;
   recent_longest_ = 0;
@@ -386,10 +500,10 @@ void DefineList::RefreshAutomaton() {
 }
 
 void DefineList::IndexPending() {
-  for (DefineEntry* entry : pending_) {
+  for (DefineEntry* entry = *pending_; entry != nullptr; entry = entry->Next) {
     if (entry->Active) recent_.Insert(entry->name(), entry);
   }
-  pending_.clear();
+  pending_ = tail_;
 }
 
 inline void DefineList::CountLength(size_t length, bool added) {
@@ -409,9 +523,11 @@ inline void DefineList::CountLength(size_t length, bool added) {
       ++at->count;
     } else if (--at->count == 0) {
       lengths_.erase(at);
+      if (length == 1) NoteStartsChanged();
     }
   } else if (added) {
     lengths_.insert(at, LengthCount{length, 1});
+    if (length == 1) NoteStartsChanged();
   }
   const size_t one = lengths_.size() == 1 ? lengths_.front().length : 0;
   one_short_length_ = one >= 8 && one <= 16 ? one : 0;
@@ -443,15 +559,16 @@ void DefineList::CheckValue(DefineEntry& entry) {
   const size_t size = value.size();
   const size_t longest = lengths_.back().length;
   const bool one_byte = lengths_.front().length == 1;
-  for (size_t p = 0; p < size; ++p) {
-    // Bytes that begin no name are passed over four at a time.
+  for (size_t p = 0;; ++p) {
+    // Bytes that begin no name are passed over four at a time, then one
+    // at a time to the one that may.
     while (p + 4 <= size &&
            (int{first_bytes_[bytes[p]]} | int{first_bytes_[bytes[p + 1]]} |
             int{first_bytes_[bytes[p + 2]]} | int{first_bytes_[bytes[p + 3]]}) == 0) {
       p += 4;
     }
-    if (p >= size) break;
-    if (!first_bytes_[bytes[p]]) continue;
+    while (p < size && !first_bytes_[bytes[p]]) ++p;
+    if (p == size) return false;
     const bool starts = p + 1 == size || StartsName(bytes[p], bytes[p + 1]);
     // Without the pair of a name's start, only a one-byte name may stand
     // here.
@@ -459,7 +576,6 @@ void DefineList::CheckValue(DefineEntry& entry) {
     if (starts && p + longest > size) return true;
     if (NameStandsAt(value, p, starts)) return true;
   }
-  return false;
 }
 
 bool DefineList::NameStandsAt(std::string_view text, size_t p, bool starts) const {
@@ -474,22 +590,27 @@ bool DefineList::NameStandsAt(std::string_view text, size_t p, bool starts) cons
 
 size_t DefineList::InnerStart(DefineEntry& entry) const {
   if (entry.inner_checked_generation != generation_) {
-    const auto* name = reinterpret_cast<const unsigned char*>(entry.Name);
-    const size_t size = entry.name_length;
-    const bool one_byte = lengths_.front().length == 1;
-    size_t i = 1;
-    for (; i < size; ++i) {
-      if (first_bytes_[name[i]] &&
-          (one_byte || i + 1 == size || StartsName(name[i], name[i + 1]))) {
-        break;
-      }
-    }
-    // Only names searched by lookups, of at most kShortName bytes, ask.
-    static_assert(kShortName <= 0xFFFF);
-    entry.inner_start = static_cast<uint16_t>(i);
+    // Found again only when what it depends on changed since.
+    if (entry.inner_checked_generation <= starts_changed_generation_) RefindInnerStart(entry);
     entry.inner_checked_generation = generation_;
   }
   return entry.inner_start;
+}
+
+void DefineList::RefindInnerStart(DefineEntry& entry) const {
+  const auto* name = reinterpret_cast<const unsigned char*>(entry.Name);
+  const size_t size = entry.name_length;
+  const bool one_byte = lengths_.front().length == 1;
+  size_t i = 1;
+  for (; i < size; ++i) {
+    if (first_bytes_[name[i]] &&
+        (one_byte || i + 1 == size || StartsName(name[i], name[i + 1]))) {
+      break;
+    }
+  }
+  // Only names searched by lookups, of at most kShortName bytes, ask.
+  static_assert(kShortName <= 0xFFFF);
+  entry.inner_start = static_cast<uint16_t>(i);
 }
 
 template <bool kShort>

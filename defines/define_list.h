@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -233,7 +234,16 @@ class DefineList {
   // else kNoSlot. At least one entry is active.
   size_t RetireDefine(std::string_view name, uint64_t hash);
   static constexpr size_t kNoSlot = ~size_t{0};
-  void NoteName(std::string_view name);
+  // Notes the bytes and pairs of `name` in the tables; returns the first
+  // place after its first byte where a pair of it begins a name, or 0 when
+  // none does.
+  size_t NoteName(std::string_view name);
+  // The first of the places 1 to 6 of a name where a pair begins a name,
+  // or 0 (the name has more than eight bytes).
+  size_t HeadStart(const unsigned char* bytes) const;
+  // Called whenever what InnerStart reads changes: the first bytes, the
+  // start pairs or whether a name of one byte is active.
+  void NoteStartsChanged();
   void CheckValue(DefineEntry& entry);
   // CheckValue while lines are searched by lookups.
   bool ValueMayFormByLookups(std::string_view value) const;
@@ -282,6 +292,7 @@ class DefineList {
   // the name of `entry`, or its length when there is none: an occurrence
   // of it overlaps no other that begins before that place.
   size_t InnerStart(DefineEntry& entry) const;
+  [[gnu::noinline]] void RefindInnerStart(DefineEntry& entry) const;
   // The slot of the active entry named `name` (hash `hash`), or of the
   // empty slot where it would go.
   size_t SlotOf(std::string_view name, uint64_t hash) const;
@@ -336,9 +347,9 @@ class DefineList {
   std::array<uint64_t, 1024> start_pairs_{};
   NameAutomaton automaton_;
   NameIndex recent_;  // names added since the automaton was built
-  // Entries added since the automaton was built that are not in recent_
-  // yet.
-  std::vector<DefineEntry*> pending_;
+  // The link to the first entry added since the automaton was built that
+  // is not in recent_ yet: that entry and every later one.
+  DefineEntry** pending_ = &head_;
   bool added_since_build_ = false;
   bool retired_since_build_ = false;
   size_t recent_longest_ = 0;
@@ -362,6 +373,22 @@ class DefineList {
   bool one_byte_names_ = false;
   uint64_t first_bytes_version_ = 1;
   std::array<uint64_t, 1024> inner_pairs_{};
+  // The first eight bytes of names longer than that whose pairs and bytes
+  // are in inner_pairs_ and inner_bytes_, by a hash of them, with their
+  // HeadStart as of starts_version_ `starts_version`; cleared with those.
+  struct SeenHead {
+    uint64_t head = 0;
+    uint64_t starts_version : 56 = 0;
+    uint64_t start : 8 = 0;
+  };
+  static constexpr int kSeenHeadBits = 10;
+  static constexpr size_t kSeenHeads = size_t{1} << kSeenHeadBits;
+  // Made when the first name of more than eight bytes is noted.
+  std::unique_ptr<SeenHead[]> seen_heads_;
+  // Changes whenever what InnerStart reads changes; the generation_ when
+  // it last did.
+  uint64_t starts_version_ = 1;
+  uint64_t starts_changed_generation_ = 0;
   std::vector<DefineEntry*> build_entries_;
   // The last two lookups PrefetchEntry made, of names of at most sixteen
   // bytes: the name's length and its words (which tell it from any other

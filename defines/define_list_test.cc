@@ -609,6 +609,17 @@ TEST(DefineListTest, FindsOccurrencesThatBeginInsideAnother) {
       {{"ABCDGHIJKL", "CDzz", "GHIJKLMNOPQRS"}, "ABCDGHIJKLMNOPQRS", "overlap"},
       {{"ABCDGHIJKL", "CDzz", "GHIJKLMNOPQRS"}, "ABCDGHIJKL CDzz", "0:ABCDGHIJKL 11:CDzz"},
       {{"ABCDGHIJKL", "L"}, "ABCDGHIJKL", "overlap"},
+      // Names that share their first eight bytes: a name that begins inside
+      // them, defined after or between them, or across their eighth byte.
+      {{"HEADWORD_ONE", "HEADWORD_TWO", "ADWORD_TWO"}, "HEADWORD_TWO", "overlap"},
+      {{"HEADWORD_ONE", "ADWORD_TWO", "HEADWORD_TWO"}, "HEADWORD_TWO", "overlap"},
+      {{"HEADWORD_ONE", "ADWORD_TWO", "HEADWORD_TWO"}, "HEADWORD_ONE ADWORD_TWO",
+       "0:HEADWORD_ONE 13:ADWORD_TWO"},
+      {{"HEADWORD_ONE", "HEADWORD_TWO", "D_TWO_ZZZZ"}, "HEADWORD_TWO_ZZZZ", "overlap"},
+      {{"HEADWORD_ONE", "D_TWO_ZZZZ", "HEADWORD_TWO"}, "HEADWORD_TWO_ZZZZ", "overlap"},
+      {{"HEADWORD_ONE", "HEADWORD_TWO", "O"}, "HEADWORD_TWO", "overlap"},
+      {{"OTHER_NAME", "HEADWORD_ONE", "HEADWORD_TXZ", "O"}, "HEADWORD_TXZ", "overlap"},
+      {{"HEADWORD_ONE", "HEADWORD_TWO", "WORD_TWO"}, "HEADWORD_TWO", "overlap"},
   };
   for (const Case& c : cases) {
     DefineList list;
@@ -622,6 +633,23 @@ TEST(DefineListTest, FindsOccurrencesThatBeginInsideAnother) {
   EXPECT_EQ(Found(list, "ABCDGHIJKLMNOP"), "0:ABCDGHIJKL");
   ASSERT_FALSE(list.AddDefine("GHIJKLMNOP", "v"));
   EXPECT_EQ(Found(list, "ABCDGHIJKLMNOP"), "overlap");
+  // Where a name may begin inside another is known from its definition
+  // on, and found again as names that begin elsewhere come and go.
+  DefineList heads;
+  ASSERT_FALSE(heads.AddDefine("HEADWORD_ONE", "v"));
+  ASSERT_FALSE(heads.AddDefine("HEADWORD_TWO", "v"));
+  EXPECT_EQ(Found(heads, "HEADWORD_TWO"), "0:HEADWORD_TWO");
+  ASSERT_FALSE(heads.AddDefine("O", "v"));
+  EXPECT_EQ(Found(heads, "HEADWORD_TWO"), "overlap");
+  heads.RetireDefine("O");
+  ASSERT_FALSE(heads.AddDefine("ZZZZ", "v"));
+  EXPECT_EQ(Found(heads, "HEADWORD_TWO"), "0:HEADWORD_TWO");
+  ASSERT_FALSE(heads.AddDefine("ORD_TWO", "v"));
+  EXPECT_EQ(Found(heads, "HEADWORD_TWO"), "overlap");
+  ASSERT_FALSE(heads.AddDefine("HEADWORD_SIX", "v"));
+  ASSERT_FALSE(heads.AddDefine("ORD_SIX", "v"));
+  EXPECT_EQ(Found(heads, "HEADWORD_SIX"), "overlap");
+  EXPECT_EQ(Found(heads, "HEADWORD_ONE"), "0:HEADWORD_ONE");
 }
 
 // A value put in place of a name may make an occurrence when it holds or

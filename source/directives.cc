@@ -352,8 +352,37 @@ int HandleUserMessage(SourceState& run, int code, std::string_view line, size_t 
 
 }  // namespace
 
-int HandleDefine(SourceState& run, std::string_view line, size_t cursor, std::string_view path,
-                 long line_number) {
+namespace {
+
+// Reports the memory request of a definition that failed; returns the
+// run's exit code.
+[[gnu::noinline]] int DefineFailed(SourceState& run, long line_number,
+                                   const AllocationFailure& failure) {
+  ReportInCurrentFile(
+      run, line_number,
+      FormatText("ERROR: malloc() #%ld failed trying to allocate %zu bytes of memory.\a\n",
+                 failure.request, failure.size));
+  return kExitNoMemory;
+}
+
+// Makes the definition of `name` as `value`, or retires it when there is
+// no value.
+[[gnu::always_inline]] inline int Define(SourceState& run, std::string_view name,
+                                         std::string_view value, long line_number) {
+  if (value.empty()) {
+    run.define_list.RetireDefine(name);
+    return 0;
+  }
+  if (const auto failure = run.define_list.AddDefine(name, value)) [[unlikely]] {
+    return DefineFailed(run, line_number, *failure);
+  }
+  return 0;
+}
+
+// HandleDefine for every name: a quoted one is decoded, a missing or bad
+// one reported.
+[[gnu::noinline, gnu::cold]] int HandleAnyDefine(SourceState& run, std::string_view line, size_t cursor,
+                                      std::string_view path, long line_number) {
   // A plain name is read where it stands in the line; a quoted one is
   // decoded into `quoted`.
   std::string quoted;
@@ -367,19 +396,30 @@ int HandleDefine(SourceState& run, std::string_view line, size_t cursor, std::st
     return kExitBadDefine;
   }
   // The cursor stands after the name and the white space that follows it.
-  const std::string_view value = line.substr(cursor);
-  if (value.empty()) {
-    run.define_list.RetireDefine(name);
-    return 0;
+  return Define(run, name, line.substr(cursor), line_number);
+}
+
+// HandleDefine: the usual name, plain and read where it stands, without
+// the word reader's storage for a quoted one.
+[[gnu::always_inline]] inline int HandleDefineLine(SourceState& run, std::string_view line,
+                                                   size_t cursor, std::string_view path,
+                                                   long line_number) {
+  const size_t start = SkipWhiteSpace(line, cursor);
+  if (start < line.size() && line[start] != '"' && line[start] != '\'') {
+    const size_t after = PlainWordEnd(line, start);
+    if (after - start < kWordMaxLen) {
+      return Define(run, line.substr(start, after - start),
+                    line.substr(SkipWhiteSpace(line, after)), line_number);
+    }
   }
-  if (const auto failure = run.define_list.AddDefine(name, value)) {
-    ReportInCurrentFile(
-        run, line_number,
-        FormatText("ERROR: malloc() #%ld failed trying to allocate %zu bytes of memory.\a\n",
-                   failure->request, failure->size));
-    return kExitNoMemory;
-  }
-  return 0;
+  return HandleAnyDefine(run, line, cursor, path, line_number);
+}
+
+}  // namespace
+
+int HandleDefine(SourceState& run, std::string_view line, size_t cursor, std::string_view path,
+                 long line_number) {
+  return HandleDefineLine(run, line, cursor, path, line_number);
 }
 
 int MakeCommandLineDefinitions(SourceState& run) {
@@ -436,10 +476,11 @@ int HandleDirective(SourceState& run, ConditionalSections& sections, std::string
                     size_t first, std::string_view path, long line_number, OutputWriter& out) {
   // The usual directive, "#define" as written in small letters and white
   // space after it, is told without reading its name as a word (the
-  // reading of the definition's name passes over the white space).
+  // reading of the definition's name passes over the rest of the white
+  // space).
   if (line.size() - first > 7 && std::memcmp(line.data() + first, "#define", 7) == 0 &&
       IsWhiteSpace(line[first + 7])) {
-    return HandleDefine(run, line, first + 7, path, line_number);
+    return HandleDefineLine(run, line, first + 8, path, line_number);
   }
   return HandleAnyDirective(run, sections, line, first, path, line_number, out);
 }
