@@ -183,6 +183,30 @@ void* DefineList::Allocate(size_t size, size_t align, AllocationFailure* failure
 
 namespace {
 
+// Moves *p on to the first byte before `limit` that may begin a name:
+// bytes that begin none are passed over four at a time, then one at a
+// time. False when there is none before `limit`. When the walk by fours
+// stops with four bytes left before `limit`, one of those four may begin a
+// name, so the walk by ones needs no end test there.
+[[gnu::always_inline]] inline bool SkipToPossibleStart(const std::array<bool, 256>& first,
+                                                       const unsigned char* bytes, size_t* p,
+                                                       size_t limit) {
+  size_t at = *p;
+  while (at + 4 <= limit &&
+         (int{first[bytes[at]]} | int{first[bytes[at + 1]]} | int{first[bytes[at + 2]]} |
+          int{first[bytes[at + 3]]}) == 0) {
+    at += 4;
+  }
+  if (at + 4 <= limit) {
+    while (!first[bytes[at]]) ++at;
+    *p = at;
+    return true;
+  }
+  while (at < limit && !first[bytes[at]]) ++at;
+  *p = at;
+  return at < limit;
+}
+
 // Two words that tell a name of at most sixteen bytes from any other of
 // its length (and hold the first sixteen bytes of a longer one): the bytes
 // are read in overlapping pieces, so that no byte past the name is read.
@@ -650,19 +674,7 @@ MatchLayout DefineList::LookUpMatches(std::string_view text, size_t from, size_t
   const bool one_length = kOneShort || lengths_.size() == 1;
   size_t covered = 0;  // the end of the occurrences so far
   for (size_t p = from; p < limit; ++p) {
-    // Bytes that begin no name are passed over four at a time, then one
-    // at a time to the one that may.
-    while (p + 4 <= limit &&
-           (int{first_bytes_[bytes[p]]} | int{first_bytes_[bytes[p + 1]]} |
-            int{first_bytes_[bytes[p + 2]]} | int{first_bytes_[bytes[p + 3]]}) == 0) {
-      p += 4;
-    }
-    if (p + 4 <= limit) {
-      while (!first_bytes_[bytes[p]]) ++p;
-    } else {
-      while (p < limit && !first_bytes_[bytes[p]]) ++p;
-      if (p == limit) break;
-    }
+    if (!SkipToPossibleStart(first_bytes_, bytes, &p, limit)) break;
     // With no name of one byte, a place where one begins is followed by
     // at least one more byte.
     if ((kOneShort || shortest > 1) && !StartsName(bytes[p], bytes[p + 1])) continue;
@@ -729,18 +741,7 @@ DefineList::PlacedLine DefineList::PlaceMatches(std::string_view text, size_t fr
   // last one.
   size_t next_from = first_from;
   for (size_t p = from; p < limit; ++p) {
-    // The walk of LookUpMatches.
-    while (p + 4 <= limit &&
-           (int{first_bytes_[bytes[p]]} | int{first_bytes_[bytes[p + 1]]} |
-            int{first_bytes_[bytes[p + 2]]} | int{first_bytes_[bytes[p + 3]]}) == 0) {
-      p += 4;
-    }
-    if (p + 4 <= limit) {
-      while (!first_bytes_[bytes[p]]) ++p;
-    } else {
-      while (p < limit && !first_bytes_[bytes[p]]) ++p;
-      if (p == limit) break;
-    }
+    if (!SkipToPossibleStart(first_bytes_, bytes, &p, limit)) break;
     if (!StartsName(bytes[p], bytes[p + 1])) continue;
     if (budget-- == 0) {
       // FindMatches, which takes the line now, gives it to the automaton

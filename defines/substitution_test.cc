@@ -300,6 +300,43 @@ std::string WithoutIndent(std::string_view line, const Substituter& substituter,
   return std::string(text.substr(cut));
 }
 
+// What a table test of a line meant for the room expects of it.
+struct RoomExpectation {
+  bool placed;  // put into the room
+  bool fits;    // within the bound
+  std::string made;  // the new line, less its indentation when dropped
+  std::vector<int64_t> hits;  // of each entry, in the order of definition
+};
+
+// Runs `line` through the substitution with `room_size` bytes of room and
+// checks it against `expected`; nothing past the room may be written.
+void CheckLineMeantForTheRoom(DefineList& defines, const std::string& line, size_t room_size,
+                              size_t bound, bool drop_indent, const RoomExpectation& expected) {
+  const BuiltinTexts texts = SampleTexts();
+  const LinePlace place{"F.RXS", "F.RXS", 4, 9};
+  Substituter substituter(bound);
+  std::string room(room_size + 8, '#');
+  Substituter::LineHints hints;
+  hints.may_hold_braces = false;
+  hints.room = room.data();
+  hints.room_size = room_size;
+  hints.drop_indent = drop_indent;
+  hints.indent = line.find_first_not_of(' ');
+  ASSERT_EQ(substituter.ApplySubstitutions(std::string_view(line), defines, texts, place, hints),
+            expected.fits);
+  EXPECT_EQ(room.substr(room_size), std::string(8, '#'));
+  if (!expected.fits) return;
+  std::vector<int64_t> hits;
+  for (DefineEntry* e = defines.head(); e != nullptr; e = e->Next) hits.push_back(e->Hits);
+  EXPECT_EQ(hits, expected.hits);
+  ASSERT_EQ(substituter.placed(), expected.placed);
+  if (expected.placed) {
+    EXPECT_EQ(room.substr(0, substituter.placed_size()), expected.made);
+  } else {
+    EXPECT_EQ(WithoutIndent(line, substituter, drop_indent, hints.indent), expected.made);
+  }
+}
+
 // A line rewritten into the room the caller gives is the line it gets
 // otherwise, with the same counts, and nothing around it is touched: with
 // rooms too small by a byte and more, indentation left out or kept, lines
@@ -422,8 +459,6 @@ TEST(ApplySubstitutionsTest, LineMeantForTheRoomTakesEachWay) {
        {1, 0, 0, 0}},
       {"no name", "  x y", 40, 100, true, false, true, "x y", {0, 0, 0, 0}},
   };
-  const BuiltinTexts texts = SampleTexts();
-  const LinePlace place{"F.RXS", "F.RXS", 4, 9};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DefineList defines;
@@ -431,28 +466,8 @@ TEST(ApplySubstitutionsTest, LineMeantForTheRoomTakesEachWay) {
     ASSERT_FALSE(defines.AddDefine("LONG", "long-value"));
     ASSERT_FALSE(defines.AddDefine("BRACE", "{x}"));
     ASSERT_FALSE(defines.AddDefine("FORM", "K"));
-    Substituter substituter(c.bound);
-    const std::string line = c.line;
-    std::string room(c.room + 8, '#');
-    Substituter::LineHints hints;
-    hints.may_hold_braces = false;
-    hints.room = room.data();
-    hints.room_size = c.room;
-    hints.drop_indent = c.drop_indent;
-    hints.indent = line.find_first_not_of(' ');
-    ASSERT_EQ(substituter.ApplySubstitutions(std::string_view(line), defines, texts, place, hints),
-              c.fits);
-    EXPECT_EQ(room.substr(c.room), std::string(8, '#'));
-    if (!c.fits) continue;
-    std::vector<int64_t> hits;
-    for (DefineEntry* e = defines.head(); e != nullptr; e = e->Next) hits.push_back(e->Hits);
-    EXPECT_EQ(hits, c.hits);
-    ASSERT_EQ(substituter.placed(), c.placed);
-    if (c.placed) {
-      EXPECT_EQ(room.substr(0, substituter.placed_size()), c.made);
-    } else {
-      EXPECT_EQ(WithoutIndent(line, substituter, c.drop_indent, hints.indent), c.made);
-    }
+    CheckLineMeantForTheRoom(defines, c.line, c.room, c.bound, c.drop_indent,
+                             {c.placed, c.fits, c.made, c.hits});
   }
 }
 
@@ -632,8 +647,6 @@ TEST(ApplySubstitutionsTest, LineWithNamesOfOneLengthTakesEachWay) {
       {"kept lookup of a name defined anew", "x KEY_AAAA", 40, 100, false, "KEY_AAAA",
        "KEY_AAAA", "KEY_AAAA", true, true, "x nv", {0, 0, 0, 0, 0, 0, 1}},
   };
-  const BuiltinTexts texts = SampleTexts();
-  const LinePlace place{"F.RXS", "F.RXS", 4, 9};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DefineList defines;
@@ -648,29 +661,8 @@ TEST(ApplySubstitutionsTest, LineWithNamesOfOneLengthTakesEachWay) {
     if (c.define != nullptr) {
       ASSERT_FALSE(defines.AddDefine(c.define, "nv"));
     }
-    Substituter substituter(c.bound);
-    const std::string line = c.line;
-    std::string room(c.room + 8, '#');
-    Substituter::LineHints hints;
-    hints.may_hold_braces = false;
-    hints.room = room.data();
-    hints.room_size = c.room;
-    hints.drop_indent = c.drop_indent;
-    hints.indent = line.find_first_not_of(' ');
-    ASSERT_EQ(substituter.ApplySubstitutions(std::string_view(line), defines, texts, place, hints),
-              c.fits);
-    EXPECT_EQ(room.substr(c.room), std::string(8, '#'));
-    if (!c.fits) continue;
-    std::vector<int64_t> hits;
-    for (DefineEntry* e = defines.head(); e != nullptr; e = e->Next) hits.push_back(e->Hits);
-    EXPECT_EQ(hits, c.hits);
-    ASSERT_EQ(substituter.placed(), c.placed);
-    const std::string made = c.made != nullptr ? c.made : many + " kv";
-    if (c.placed) {
-      EXPECT_EQ(room.substr(0, substituter.placed_size()), made);
-    } else {
-      EXPECT_EQ(WithoutIndent(line, substituter, c.drop_indent, hints.indent), made);
-    }
+    CheckLineMeantForTheRoom(defines, c.line, c.room, c.bound, c.drop_indent,
+                             {c.placed, c.fits, c.made != nullptr ? c.made : many + " kv", c.hits});
   }
 }
 
