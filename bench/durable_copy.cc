@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
-// durable_copy TARGET FILE...
+// durable_copy [--bytes N] TARGET FILE...
 //
 // A reference for the benchmark: `cat FILE... > TARGET`, but with the
 // output put in place the way marloven puts its own: written to a new file
 // beside TARGET, its write-back started, synced, then renamed over TARGET,
 // so that a crash leaves either the old TARGET or the whole new one. What
 // this costs next to cat is what any tool pays for replacing a file safely,
-// before it does any work on the bytes.
+// before it does any work on the bytes. With --bytes, only the first N
+// bytes read are written (all are still read): a tool that reads as much
+// as cat and writes N bytes pays at least this.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -40,11 +42,22 @@ bool WriteAll(int fd, const char* data, size_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: durable_copy TARGET FILE...\n");
+  int first = 1;
+  unsigned long long left = ~0ULL;  // bytes still to be written
+  if (argc > 2 && std::strcmp(argv[1], "--bytes") == 0) {
+    char* end = nullptr;
+    left = std::strtoull(argv[2], &end, 10);
+    if (*argv[2] == '\0' || *end != '\0') {
+      std::fprintf(stderr, "durable_copy: --bytes takes a number\n");
+      return 2;
+    }
+    first = 3;
+  }
+  if (argc - first < 2) {
+    std::fprintf(stderr, "usage: durable_copy [--bytes N] TARGET FILE...\n");
     return 2;
   }
-  const std::string target = argv[1];
+  const std::string target = argv[first];
   const size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   std::string temporary =
@@ -53,7 +66,7 @@ int main(int argc, char** argv) {
   if (out < 0) return Fail("cannot make a file beside " + target);
 
   std::vector<char> buffer(size_t{1} << 20);
-  for (int i = 2; i < argc; ++i) {
+  for (int i = first + 1; i < argc; ++i) {
     const int in = open(argv[i], O_RDONLY | O_CLOEXEC);
     if (in < 0) {
       unlink(temporary.c_str());
@@ -67,7 +80,10 @@ int main(int argc, char** argv) {
         unlink(temporary.c_str());
         return Fail(std::string("cannot read ") + argv[i]);
       }
-      if (!WriteAll(out, buffer.data(), static_cast<size_t>(n))) {
+      const size_t take =
+          static_cast<unsigned long long>(n) < left ? static_cast<size_t>(n) : static_cast<size_t>(left);
+      left -= take;
+      if (!WriteAll(out, buffer.data(), take)) {
         unlink(temporary.c_str());
         return Fail("cannot write " + temporary);
       }
