@@ -143,7 +143,18 @@ __attribute__((target("avx2"))) void MapAvx2(const ByteMapRequest& request,
   // up with zero bytes, whose bits are then cleared.
   const size_t words = (size + 63) / 64;
   const size_t inner = words > 0 ? words - 1 : 0;
-  for (size_t w = 0; w < inner; ++w) {
+  size_t w = 0;
+  if constexpr (kRanges > 0) {
+    // With names the loop's own steps are a sizable part of what a word
+    // costs: four words are made a turn.
+    for (; w + 4 <= inner; w += 4) {
+      Map64<kRanges, kFollowed>(data + 64 * w, c, maps, w, name_starts, &carried);
+      Map64<kRanges, kFollowed>(data + 64 * w + 64, c, maps, w + 1, name_starts, &carried);
+      Map64<kRanges, kFollowed>(data + 64 * w + 128, c, maps, w + 2, name_starts, &carried);
+      Map64<kRanges, kFollowed>(data + 64 * w + 192, c, maps, w + 3, name_starts, &carried);
+    }
+  }
+  for (; w < inner; ++w) {
     Map64<kRanges, kFollowed>(data + 64 * w, c, maps, w, name_starts, &carried);
   }
   if (words == 0) return;
