@@ -146,12 +146,13 @@ __attribute__((target("avx2"))) void MapAvx2(const ByteMapRequest& request,
   size_t w = 0;
   if constexpr (kRanges > 0) {
     // With names the loop's own steps are a sizable part of what a word
-    // costs: four words are made a turn.
-    for (; w + 4 <= inner; w += 4) {
-      Map64<kRanges, kFollowed>(data + 64 * w, c, maps, w, name_starts, &carried);
-      Map64<kRanges, kFollowed>(data + 64 * w + 64, c, maps, w + 1, name_starts, &carried);
-      Map64<kRanges, kFollowed>(data + 64 * w + 128, c, maps, w + 2, name_starts, &carried);
-      Map64<kRanges, kFollowed>(data + 64 * w + 192, c, maps, w + 3, name_starts, &carried);
+    // costs: several words are made a turn.
+    constexpr size_t kTurn = 8;
+    for (; w + kTurn <= inner; w += kTurn) {
+#pragma GCC unroll 8
+      for (size_t k = 0; k < kTurn; ++k) {
+        Map64<kRanges, kFollowed>(data + 64 * (w + k), c, maps, w + k, name_starts, &carried);
+      }
     }
   }
   for (; w < inner; ++w) {
