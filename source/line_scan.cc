@@ -182,7 +182,7 @@ void LineScanner::MapRegion(const char* data, size_t size) {
 
 size_t LineScanner::ScanNewRegion(const char* data, size_t size, LineFacts* facts) {
   if (size > kMaxMappedRegion) {
-    continues_at_ = nullptr;
+    ForgetRegion();
     return ScanTo(data, size, true, facts);
   }
   MapRegion(data, size);
@@ -293,7 +293,7 @@ void LineScanner::SetNameBytes(const std::array<bool, 256>& first_bytes,
   classes_[static_cast<unsigned char>('!')] |= kBang;
   classes_[static_cast<unsigned char>('\n')] |= kLineFeed;
   version_ = version;
-  continues_at_ = nullptr;
+  ForgetRegion();
 }
 
 size_t LineScanner::ScanTo(const char* data, size_t size, bool stop_at_line_feed,

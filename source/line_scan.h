@@ -45,14 +45,17 @@ class LineScanner {
 
   /// Forgets the mapped region: a line read past it, or a buffer that may
   /// be gone, is not looked into again.
-  void ForgetRegion() { continues_at_ = nullptr; }
+  void ForgetRegion() {
+    continues_at_ = nullptr;
+    next_name_ = kNoNameByte;
+  }
 
   /// After a buffered scan: where the next byte that may begin a name
   /// stands past the line scanned, in the rest of the mapped region, with
   /// the number of bytes of the region from it on in *left; null when there
   /// is none.
   const char* NextNameByte(size_t* left) const {
-    if (continues_at_ == nullptr || next_name_ >= region_size_) return nullptr;
+    if (next_name_ >= region_size_) return nullptr;
     *left = region_size_ - next_name_;
     return region_ + next_name_;
   }
@@ -170,9 +173,11 @@ class LineScanner {
   // null when the maps must be made again (the name bytes changed).
   const char* continues_at_ = nullptr;
   // The first mark and the first name byte of the mapped region past the
-  // lines scanned so far.
+  // lines scanned so far; the name byte is kNoNameByte while no region is
+  // mapped.
+  static constexpr size_t kNoNameByte = ~size_t{0};
   size_t next_mark_ = 0;
-  size_t next_name_ = 0;
+  size_t next_name_ = kNoNameByte;
   // The word of the map of line feeds that holds the next line's, with the
   // bits of the line feeds before it cleared.
   size_t line_feed_word_ = 0;

@@ -143,7 +143,19 @@ __attribute__((target("avx2"))) void MapAvx2(const ByteMapRequest& request,
   // up with zero bytes, whose bits are then cleared.
   const size_t words = (size + 63) / 64;
   const size_t inner = words > 0 ? words - 1 : 0;
-  for (size_t w = 0; w < inner; ++w) {
+  size_t w = 0;
+  if constexpr (kRanges > 0) {
+    // With names the loop's own steps are a sizable part of what a word
+    // costs: several words are made a turn.
+    constexpr size_t kTurn = 8;
+    for (; w + kTurn <= inner; w += kTurn) {
+#pragma GCC unroll 8
+      for (size_t k = 0; k < kTurn; ++k) {
+        Map64<kRanges, kFollowed>(data + 64 * (w + k), c, maps, w + k, name_starts, &carried);
+      }
+    }
+  }
+  for (; w < inner; ++w) {
     Map64<kRanges, kFollowed>(data + 64 * w, c, maps, w, name_starts, &carried);
   }
   if (words == 0) return;

@@ -98,6 +98,11 @@ void ExpectMapsOnRandomBuffers(ByteMapper mapper) {
   };
   std::vector<size_t> sizes;
   for (size_t size = 0; size <= 260; ++size) sizes.push_back(size);
+  // Around the ends of five to twenty words: a mapper may make several
+  // words a turn, and finish the last ones by themselves.
+  for (size_t words = 5; words <= 20; ++words) {
+    for (size_t size : {64 * words - 1, 64 * words, 64 * words + 1}) sizes.push_back(size);
+  }
   for (size_t size : {4095, 4096, 4097, 70000}) sizes.push_back(size);
   size_t round = 0;
   for (size_t size : sizes) {
