@@ -300,6 +300,68 @@ std::string WithoutIndent(std::string_view line, const Substituter& substituter,
   return std::string(text.substr(cut));
 }
 
+// How the lines of a randomized comparison with a room turned out.
+struct RoomTally {
+  long placed = 0;
+  long not_placed = 0;
+  long too_long = 0;
+};
+
+// Makes `line` once without a room (with `plain`) and once into a room of
+// about the new line's size, a few bytes more or less drawn from `random`
+// (with `into_room`), and checks that both give the same line, counts and
+// flags, and that nothing past the room is written. `between` runs after
+// the first making (the line loop's lookup made ahead for the line, say).
+template <typename Between>
+void CompareWithAndWithoutRoom(DefineList& defines, Substituter& plain, Substituter& into_room,
+                               const std::string& line, Substituter::LineHints hints,
+                               std::mt19937& random, RoomTally* tally, Between&& between) {
+  const BuiltinTexts texts = SampleTexts();
+  const LinePlace place{"F.RXS", "F.RXS", 4, 9};
+  std::vector<int64_t> before;
+  for (DefineEntry* e = defines.head(); e != nullptr; e = e->Next) before.push_back(e->Hits);
+  const bool fits = plain.ApplySubstitutions(std::string_view(line), defines, texts, place,
+                                             Substituter::LineHints{});
+  ASSERT_FALSE(plain.placed());
+  const std::string expected = WithoutIndent(line, plain, hints.drop_indent, hints.indent);
+  std::vector<int64_t> plain_hits;
+  size_t k = 0;
+  for (DefineEntry* e = defines.head(); e != nullptr; e = e->Next, ++k) {
+    plain_hits.push_back(e->Hits - before[k]);
+    before[k] = e->Hits;
+  }
+  between();
+  const size_t size = expected.size() + random() % 5 - std::min<size_t>(2, expected.size());
+  std::string room(size + 16, '#');
+  hints.room = room.data();
+  hints.room_size = size;
+  ASSERT_EQ(into_room.ApplySubstitutions(std::string_view(line), defines, texts, place, hints),
+            fits);
+  k = 0;
+  for (DefineEntry* e = defines.head(); e != nullptr; e = e->Next, ++k) {
+    ASSERT_EQ(e->Hits - before[k], plain_hits[k]) << "line [" << line << "]";
+  }
+  if (!fits) {
+    ++tally->too_long;
+    return;
+  }
+  ASSERT_EQ(into_room.changed(), plain.changed()) << "line [" << line << "]";
+  ASSERT_EQ(into_room.may_have_made_operator(), plain.may_have_made_operator());
+  if (into_room.placed()) {
+    ++tally->placed;
+    ASSERT_LE(into_room.placed_size(), size);
+    ASSERT_EQ(room.substr(0, into_room.placed_size()), expected) << "line [" << line << "]";
+    ASSERT_EQ(room.substr(into_room.placed_size()),
+              std::string(room.size() - into_room.placed_size(), '#'));
+  } else {
+    ++tally->not_placed;
+    ASSERT_EQ(WithoutIndent(line, into_room, hints.drop_indent, hints.indent), expected)
+        << "line [" << line << "]";
+    // The room is scratch space, but nothing past it is touched.
+    ASSERT_EQ(room.substr(size), std::string(16, '#'));
+  }
+}
+
 // What a table test of a line meant for the room expects of it.
 struct RoomExpectation {
   bool placed;  // put into the room
@@ -344,8 +406,6 @@ void CheckLineMeantForTheRoom(DefineList& defines, const std::string& line, size
 // or a blank, and lines that grow past the bound.
 TEST(ApplySubstitutionsTest, LinePutIntoTheRoomIsTheLineMadeOtherwise) {
   std::mt19937 random(77);
-  const BuiltinTexts texts = SampleTexts();
-  const LinePlace place{"F.RXS", "F.RXS", 4, 9};
   const std::vector<std::string> pieces = {"a", "b", "c", " ", "\t", "ab", "x", "{", "{Time}"};
   auto random_text = [&](int min, int max) {
     std::string text;
@@ -357,9 +417,7 @@ TEST(ApplySubstitutionsTest, LinePutIntoTheRoomIsTheLineMadeOtherwise) {
     }
     return text;
   };
-  long placed = 0;
-  long not_placed = 0;
-  long too_long = 0;
+  RoomTally tally;
   for (int round = 0; round < 1000; ++round) {
     DefineList defines;
     const size_t bound = round % 3 == 0 ? 24 : 1 << 20;
@@ -377,52 +435,13 @@ TEST(ApplySubstitutionsTest, LinePutIntoTheRoomIsTheLineMadeOtherwise) {
       hints.may_hold_braces = line.find('{') != std::string::npos;
       hints.drop_indent = random() % 2 == 0;
       hints.indent = indent.size();
-      std::vector<int64_t> before;
-      for (DefineEntry* e = defines.head(); e != nullptr; e = e->Next) before.push_back(e->Hits);
-      const bool fits = plain.ApplySubstitutions(std::string_view(line), defines, texts, place,
-                                                 Substituter::LineHints{});
-      ASSERT_FALSE(plain.placed());
-      const std::string expected = WithoutIndent(line, plain, hints.drop_indent, hints.indent);
-      std::vector<int64_t> plain_hits;
-      size_t k = 0;
-      for (DefineEntry* e = defines.head(); e != nullptr; e = e->Next, ++k) {
-        plain_hits.push_back(e->Hits - before[k]);
-        before[k] = e->Hits;
-      }
-      // A room of about the new line's size, a few bytes more or less.
-      const size_t size = expected.size() + random() % 5 - std::min<size_t>(2, expected.size());
-      std::string room(size + 16, '#');
-      hints.room = room.data();
-      hints.room_size = size;
-      ASSERT_EQ(into_room.ApplySubstitutions(std::string_view(line), defines, texts, place, hints),
-                fits);
-      k = 0;
-      for (DefineEntry* e = defines.head(); e != nullptr; e = e->Next, ++k) {
-        ASSERT_EQ(e->Hits - before[k], plain_hits[k]) << "line [" << line << "]";
-      }
-      if (!fits) {
-        ++too_long;
-        continue;
-      }
-      ASSERT_EQ(into_room.changed(), plain.changed());
-      ASSERT_EQ(into_room.may_have_made_operator(), plain.may_have_made_operator());
-      if (into_room.placed()) {
-        ++placed;
-        ASSERT_LE(into_room.placed_size(), size);
-        ASSERT_EQ(room.substr(0, into_room.placed_size()), expected) << "line [" << line << "]";
-        ASSERT_EQ(room.substr(into_room.placed_size()),
-                  std::string(room.size() - into_room.placed_size(), '#'));
-      } else {
-        ++not_placed;
-        ASSERT_EQ(WithoutIndent(line, into_room, hints.drop_indent, hints.indent), expected) << "line [" << line << "]";
-        // The room is scratch space, but nothing past it is touched.
-        ASSERT_EQ(room.substr(size), std::string(16, '#'));
-      }
+      ASSERT_NO_FATAL_FAILURE(CompareWithAndWithoutRoom(defines, plain, into_room, line, hints,
+                                                        random, &tally, [] {}));
     }
   }
-  EXPECT_GT(placed, 1000);
-  EXPECT_GT(not_placed, 1000);
-  EXPECT_GT(too_long, 100);
+  EXPECT_GT(tally.placed, 1000);
+  EXPECT_GT(tally.not_placed, 1000);
+  EXPECT_GT(tally.too_long, 100);
 }
 
 // Each way a line meant for the room can turn out: put there, or found
@@ -479,11 +498,8 @@ TEST(ApplySubstitutionsTest, LineMeantForTheRoomTakesEachWay) {
 // the next line's first name was looked up ahead.
 TEST(ApplySubstitutionsTest, LinePutIntoTheRoomWithNamesOfOneLength) {
   std::mt19937 random(4242);
-  const BuiltinTexts texts = SampleTexts();
-  const LinePlace place{"F.RXS", "F.RXS", 4, 9};
   const std::vector<std::string> pieces = {"a", "b", "c", " ", "\t", "x", "{", "&", "!="};
-  long placed = 0;
-  long not_placed = 0;
+  RoomTally tally;
   for (int round = 0; round < 600; ++round) {
     const size_t length = 8 + random() % 9;
     auto random_name = [&] {
@@ -543,46 +559,16 @@ TEST(ApplySubstitutionsTest, LinePutIntoTheRoomWithNamesOfOneLength) {
       hints.may_hold_braces = line.find('{') != std::string::npos;
       hints.drop_indent = random() % 2 == 0;
       hints.indent = indent == std::string::npos ? line.size() : indent;
-      std::vector<int64_t> before;
-      for (DefineEntry* e = defines.head(); e != nullptr; e = e->Next) before.push_back(e->Hits);
-      ASSERT_TRUE(plain.ApplySubstitutions(std::string_view(line), defines, texts, place,
-                                           Substituter::LineHints{}));
-      const std::string expected = WithoutIndent(line, plain, hints.drop_indent, hints.indent);
-      std::vector<int64_t> plain_hits;
-      size_t k = 0;
-      for (DefineEntry* e = defines.head(); e != nullptr; e = e->Next, ++k) {
-        plain_hits.push_back(e->Hits - before[k]);
-        before[k] = e->Hits;
-      }
-      defines.PrefetchEntry(line.data() + hints.indent, line.size() - hints.indent);
-      const size_t size = expected.size() + random() % 5 - std::min<size_t>(2, expected.size());
-      std::string room(size + 16, '#');
-      hints.room = room.data();
-      hints.room_size = size;
-      ASSERT_TRUE(into_room.ApplySubstitutions(std::string_view(line), defines, texts, place,
-                                               hints));
-      k = 0;
-      for (DefineEntry* e = defines.head(); e != nullptr; e = e->Next, ++k) {
-        ASSERT_EQ(e->Hits - before[k], plain_hits[k]) << "line [" << line << "]";
-      }
-      ASSERT_EQ(into_room.changed(), plain.changed()) << "line [" << line << "]";
-      ASSERT_EQ(into_room.may_have_made_operator(), plain.may_have_made_operator());
-      if (into_room.placed()) {
-        ++placed;
-        ASSERT_LE(into_room.placed_size(), size);
-        ASSERT_EQ(room.substr(0, into_room.placed_size()), expected) << "line [" << line << "]";
-        ASSERT_EQ(room.substr(into_room.placed_size()),
-                  std::string(room.size() - into_room.placed_size(), '#'));
-      } else {
-        ++not_placed;
-        ASSERT_EQ(WithoutIndent(line, into_room, hints.drop_indent, hints.indent), expected)
-            << "line [" << line << "]";
-        ASSERT_EQ(room.substr(size), std::string(16, '#'));
-      }
+      // The lookup made ahead for the line as the line loop makes it.
+      ASSERT_NO_FATAL_FAILURE(CompareWithAndWithoutRoom(
+          defines, plain, into_room, line, hints, random, &tally, [&] {
+            defines.PrefetchEntry(line.data() + hints.indent, line.size() - hints.indent);
+          }));
     }
   }
-  EXPECT_GT(placed, 1000);
-  EXPECT_GT(not_placed, 1000);
+  EXPECT_GT(tally.placed, 1000);
+  EXPECT_GT(tally.not_placed, 1000);
+  EXPECT_EQ(tally.too_long, 0);
 }
 
 // Each way a line meant for the room can turn out when its names have one
