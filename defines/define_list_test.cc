@@ -627,29 +627,43 @@ TEST(DefineListTest, FindsOccurrencesThatBeginInsideAnother) {
     EXPECT_EQ(Found(list, c.line), c.found) << c.line;
     EXPECT_EQ(LiteralFound(c.names, c.line), c.found) << c.line;
   }
-  DefineList list;
-  ASSERT_FALSE(list.AddDefine("ABCDGHIJKL", "v"));
-  ASSERT_FALSE(list.AddDefine("ZZZZZZZZZZ", "v"));
-  EXPECT_EQ(Found(list, "ABCDGHIJKLMNOP"), "0:ABCDGHIJKL");
-  ASSERT_FALSE(list.AddDefine("GHIJKLMNOP", "v"));
-  EXPECT_EQ(Found(list, "ABCDGHIJKLMNOP"), "overlap");
-  // Where a name may begin inside another is known from its definition
-  // on, and found again as names that begin elsewhere come and go.
-  DefineList heads;
-  ASSERT_FALSE(heads.AddDefine("HEADWORD_ONE", "v"));
-  ASSERT_FALSE(heads.AddDefine("HEADWORD_TWO", "v"));
-  EXPECT_EQ(Found(heads, "HEADWORD_TWO"), "0:HEADWORD_TWO");
-  ASSERT_FALSE(heads.AddDefine("O", "v"));
-  EXPECT_EQ(Found(heads, "HEADWORD_TWO"), "overlap");
-  heads.RetireDefine("O");
-  ASSERT_FALSE(heads.AddDefine("ZZZZ", "v"));
-  EXPECT_EQ(Found(heads, "HEADWORD_TWO"), "0:HEADWORD_TWO");
-  ASSERT_FALSE(heads.AddDefine("ORD_TWO", "v"));
-  EXPECT_EQ(Found(heads, "HEADWORD_TWO"), "overlap");
-  ASSERT_FALSE(heads.AddDefine("HEADWORD_SIX", "v"));
-  ASSERT_FALSE(heads.AddDefine("ORD_SIX", "v"));
-  EXPECT_EQ(Found(heads, "HEADWORD_SIX"), "overlap");
-  EXPECT_EQ(Found(heads, "HEADWORD_ONE"), "0:HEADWORD_ONE");
+  // Lists changed step by step ("+NAME" defines NAME, "-NAME" retires it;
+  // after a step with a line, the line is searched): where a name may
+  // begin inside another is known from its definition on, and found again
+  // as names that begin elsewhere come and go.
+  struct Step {
+    const char* change;
+    const char* line;
+    const char* found;
+  };
+  const std::vector<std::vector<Step>> histories = {
+      {{"+ABCDGHIJKL", nullptr, nullptr},
+       {"+ZZZZZZZZZZ", "ABCDGHIJKLMNOP", "0:ABCDGHIJKL"},
+       {"+GHIJKLMNOP", "ABCDGHIJKLMNOP", "overlap"}},
+      {{"+HEADWORD_ONE", nullptr, nullptr},
+       {"+HEADWORD_TWO", "HEADWORD_TWO", "0:HEADWORD_TWO"},
+       {"+O", "HEADWORD_TWO", "overlap"},
+       {"-O", nullptr, nullptr},
+       {"+ZZZZ", "HEADWORD_TWO", "0:HEADWORD_TWO"},
+       {"+ORD_TWO", "HEADWORD_TWO", "overlap"},
+       {"+HEADWORD_SIX", nullptr, nullptr},
+       {"+ORD_SIX", "HEADWORD_SIX", "overlap"},
+       {"", "HEADWORD_ONE", "0:HEADWORD_ONE"}},
+  };
+  for (const std::vector<Step>& history : histories) {
+    DefineList list;
+    for (const Step& step : history) {
+      const std::string_view change = step.change;
+      if (change.starts_with('+')) {
+        ASSERT_FALSE(list.AddDefine(change.substr(1), "v"));
+      } else if (change.starts_with('-')) {
+        list.RetireDefine(change.substr(1));
+      }
+      if (step.line != nullptr) {
+        EXPECT_EQ(Found(list, step.line), step.found) << step.change;
+      }
+    }
+  }
 }
 
 // A value put in place of a name may make an occurrence when it holds or

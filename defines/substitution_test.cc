@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "defines/define_list.h"
@@ -362,40 +364,63 @@ void CompareWithAndWithoutRoom(DefineList& defines, Substituter& plain, Substitu
   }
 }
 
-// What a table test of a line meant for the room expects of it.
-struct RoomExpectation {
-  bool placed;  // put into the room
-  bool fits;    // within the bound
-  std::string made;  // the new line, less its indentation when dropped
+// A row of a table of lines meant for the room: the line, the room and
+// bound it is made with, and what it must give; for lookups made ahead,
+// what changes between the lookup of the line's name and the line.
+struct RoomCase {
+  const char* what;
+  const char* line;
+  size_t room;   // bytes of room
+  size_t bound;  // longest line the replacements may make
+  bool drop_indent;
+  bool placed;   // put into the room
+  bool fits;     // within the bound
+  const char* made;  // the new line, less its indentation when dropped
   std::vector<int64_t> hits;  // of each entry, in the order of definition
+  const char* ahead = nullptr;   // looked up ahead, then...
+  const char* retire = nullptr;  // ...retired, or...
+  const char* define = nullptr;  // ...defined anew as "nv"
 };
 
-// Runs `line` through the substitution with `room_size` bytes of room and
-// checks it against `expected`; nothing past the room may be written.
-void CheckLineMeantForTheRoom(DefineList& defines, const std::string& line, size_t room_size,
-                              size_t bound, bool drop_indent, const RoomExpectation& expected) {
+// Defines `definitions`, makes the changes `c` asks for after its lookup
+// made ahead, runs its line through the substitution and checks it against
+// `c` (a null `made` stands for `made_otherwise`); nothing past the room
+// may be written.
+void CheckLineMeantForTheRoom(
+    const RoomCase& c, std::initializer_list<std::pair<const char*, const char*>> definitions,
+    const std::string& made_otherwise = "") {
+  SCOPED_TRACE(c.what);
+  DefineList defines;
+  for (const auto& [name, value] : definitions) ASSERT_FALSE(defines.AddDefine(name, value));
+  if (c.ahead != nullptr) defines.PrefetchEntry(c.ahead, std::strlen(c.ahead));
+  if (c.retire != nullptr) defines.RetireDefine(c.retire);
+  if (c.define != nullptr) {
+    ASSERT_FALSE(defines.AddDefine(c.define, "nv"));
+  }
+  const std::string line = c.line;
+  const std::string made = c.made != nullptr ? c.made : made_otherwise;
   const BuiltinTexts texts = SampleTexts();
   const LinePlace place{"F.RXS", "F.RXS", 4, 9};
-  Substituter substituter(bound);
-  std::string room(room_size + 8, '#');
+  Substituter substituter(c.bound);
+  std::string room(c.room + 8, '#');
   Substituter::LineHints hints;
   hints.may_hold_braces = false;
   hints.room = room.data();
-  hints.room_size = room_size;
-  hints.drop_indent = drop_indent;
+  hints.room_size = c.room;
+  hints.drop_indent = c.drop_indent;
   hints.indent = line.find_first_not_of(' ');
   ASSERT_EQ(substituter.ApplySubstitutions(std::string_view(line), defines, texts, place, hints),
-            expected.fits);
-  EXPECT_EQ(room.substr(room_size), std::string(8, '#'));
-  if (!expected.fits) return;
+            c.fits);
+  EXPECT_EQ(room.substr(c.room), std::string(8, '#'));
+  if (!c.fits) return;
   std::vector<int64_t> hits;
   for (DefineEntry* e = defines.head(); e != nullptr; e = e->Next) hits.push_back(e->Hits);
-  EXPECT_EQ(hits, expected.hits);
-  ASSERT_EQ(substituter.placed(), expected.placed);
-  if (expected.placed) {
-    EXPECT_EQ(room.substr(0, substituter.placed_size()), expected.made);
+  EXPECT_EQ(hits, c.hits);
+  ASSERT_EQ(substituter.placed(), c.placed);
+  if (c.placed) {
+    EXPECT_EQ(room.substr(0, substituter.placed_size()), made);
   } else {
-    EXPECT_EQ(WithoutIndent(line, substituter, drop_indent, hints.indent), expected.made);
+    EXPECT_EQ(WithoutIndent(line, substituter, c.drop_indent, hints.indent), made);
   }
 }
 
@@ -451,18 +476,8 @@ TEST(ApplySubstitutionsTest, LinePutIntoTheRoomIsTheLineMadeOtherwise) {
 // line and the counts are those of the ordered passes, and nothing past
 // the room is written.
 TEST(ApplySubstitutionsTest, LineMeantForTheRoomTakesEachWay) {
-  struct Case {
-    const char* what;
-    const char* line;
-    size_t room;   // bytes of room
-    size_t bound;  // longest line the replacements may make
-    bool drop_indent;
-    bool placed;
-    bool fits;          // within the bound
-    const char* made;   // the new line, less its indentation when dropped
-    std::vector<int64_t> hits;  // of K, LONG, BRACE, FORM
-  };
-  const Case cases[] = {
+  // The hits are those of K, LONG, BRACE and FORM.
+  const RoomCase cases[] = {
       {"fits exactly", "  x K LONG y", 17, 100, true, true, true, "x kv long-value y",
        {1, 1, 0, 0}},
       {"room larger", "K x K", 40, 100, false, true, true, "kv x kv", {2, 0, 0, 0}},
@@ -478,15 +493,9 @@ TEST(ApplySubstitutionsTest, LineMeantForTheRoomTakesEachWay) {
        {1, 0, 0, 0}},
       {"no name", "  x y", 40, 100, true, false, true, "x y", {0, 0, 0, 0}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    DefineList defines;
-    ASSERT_FALSE(defines.AddDefine("K", "kv"));
-    ASSERT_FALSE(defines.AddDefine("LONG", "long-value"));
-    ASSERT_FALSE(defines.AddDefine("BRACE", "{x}"));
-    ASSERT_FALSE(defines.AddDefine("FORM", "K"));
-    CheckLineMeantForTheRoom(defines, c.line, c.room, c.bound, c.drop_indent,
-                             {c.placed, c.fits, c.made, c.hits});
+  for (const RoomCase& c : cases) {
+    CheckLineMeantForTheRoom(
+        c, {{"K", "kv"}, {"LONG", "long-value"}, {"BRACE", "{x}"}, {"FORM", "K"}});
   }
 }
 
@@ -580,75 +589,52 @@ TEST(ApplySubstitutionsTest, LinePutIntoTheRoomWithNamesOfOneLength) {
 // bound, a line that outruns its lookups, and lookups made ahead that a
 // definition or a retirement made stale.
 TEST(ApplySubstitutionsTest, LineWithNamesOfOneLengthTakesEachWay) {
-  struct Case {
-    const char* what;
-    const char* line;
-    size_t room;   // bytes of room
-    size_t bound;  // longest line the replacements may make
-    bool drop_indent;
-    const char* ahead;   // looked up ahead, then...
-    const char* retire;  // ...retired, or...
-    const char* define;  // ...defined anew as "nv"
-    bool placed;
-    bool fits;         // within the bound
-    const char* made;  // the new line, less its indentation when dropped
-    std::vector<int64_t> hits;  // of KEY_AAAA, KEY_LONG, KEY_BRAC, KEY_FORM, AAAAAAAB,
-                                // AAABCDEF, then the one defined anew
-  };
+  // The hits are those of KEY_AAAA, KEY_LONG, KEY_BRAC, KEY_FORM, AAAAAAAB,
+  // AAABCDEF, then of the name defined anew.
   const std::string many = std::string(12 * 8, 'A');
   const std::string outrun = many + " KEY_AAAA";
-  const Case cases[] = {
-      {"placed", "  x KEY_AAAA KEY_LONG y", 17, 100, true, nullptr, nullptr, nullptr, true, true,
-       "x kv long-value y", {1, 1, 0, 0, 0, 0}},
-      {"placed, indentation kept", "  KEY_AAAA!", 40, 100, false, nullptr, nullptr, nullptr, true,
-       true, "  kv!", {1, 0, 0, 0, 0, 0}},
-      {"placed, names inside names", "KEY_AAAAKEY_AAAAB", 40, 100, false, nullptr, nullptr,
-       nullptr, true, true, "kvkvB", {2, 0, 0, 0, 0, 0}},
-      {"overlap", "AAAAAAABCDEF KEY_AAAA", 40, 100, false, nullptr, nullptr, nullptr, false, true,
-       "1CDEF kv", {1, 0, 0, 0, 1, 0}},
-      {"value with a brace", "KEY_AAAA KEY_BRAC", 40, 100, false, nullptr, nullptr, nullptr,
-       false, true, "kv {x}", {1, 0, 1, 0, 0, 0}},
-      {"value making a name", "KEY_FORM x", 40, 100, false, nullptr, nullptr, nullptr, false,
-       true, "KEY_AAAA x", {0, 0, 0, 1, 0, 0}},
-      {"name does not fit", "x KEY_AAAA KEY_LONG", 12, 100, false, nullptr, nullptr, nullptr,
-       false, true, "x kv long-value", {1, 1, 0, 0, 0, 0}},
-      {"tail does not fit", "KEY_AAAA tail", 6, 100, false, nullptr, nullptr, nullptr, false,
-       true, "kv tail", {1, 0, 0, 0, 0, 0}},
-      {"changed right after the indentation", "  KEY_AAAA x", 40, 100, true, nullptr, nullptr,
-       nullptr, false, true, "kv x", {1, 0, 0, 0, 0, 0}},
-      {"room past the bound", "KEY_AAAA", 40, 30, false, nullptr, nullptr, nullptr, true, true,
-       "kv", {1, 0, 0, 0, 0, 0}},
-      {"line past the bound", "KEY_LONG KEY_LONG", 40, 20, false, nullptr, nullptr, nullptr,
-       false, false, "", {}},
-      {"outruns its lookups", outrun.c_str(), 200, 1000, false, nullptr, nullptr, nullptr, true,
-       true, nullptr, {1, 0, 0, 0, 0, 0}},
-      {"no name", "  x y", 40, 100, true, nullptr, nullptr, nullptr, false, true, "x y",
-       {0, 0, 0, 0, 0, 0}},
-      {"kept lookup", "x KEY_AAAA", 40, 100, false, "KEY_AAAA", nullptr, nullptr, true, true,
-       "x kv", {1, 0, 0, 0, 0, 0}},
-      {"kept lookup retired", "x KEY_AAAA", 40, 100, false, "KEY_AAAA", "KEY_AAAA", nullptr,
-       false, true, "x KEY_AAAA", {0, 0, 0, 0, 0, 0}},
-      {"kept lookup of a name defined since", "x NEW_NAME", 40, 100, false, "NEW_NAME", nullptr,
-       "NEW_NAME", true, true, "x nv", {0, 0, 0, 0, 0, 0, 1}},
-      {"kept lookup of a name defined anew", "x KEY_AAAA", 40, 100, false, "KEY_AAAA",
-       "KEY_AAAA", "KEY_AAAA", true, true, "x nv", {0, 0, 0, 0, 0, 0, 1}},
+  const RoomCase cases[] = {
+      {"placed", "  x KEY_AAAA KEY_LONG y", 17, 100, true, true, true, "x kv long-value y",
+       {1, 1, 0, 0, 0, 0}},
+      {"placed, indentation kept", "  KEY_AAAA!", 40, 100, false, true, true, "  kv!",
+       {1, 0, 0, 0, 0, 0}},
+      {"placed, names inside names", "KEY_AAAAKEY_AAAAB", 40, 100, false, true, true, "kvkvB",
+       {2, 0, 0, 0, 0, 0}},
+      {"overlap", "AAAAAAABCDEF KEY_AAAA", 40, 100, false, false, true, "1CDEF kv",
+       {1, 0, 0, 0, 1, 0}},
+      {"value with a brace", "KEY_AAAA KEY_BRAC", 40, 100, false, false, true, "kv {x}",
+       {1, 0, 1, 0, 0, 0}},
+      {"value making a name", "KEY_FORM x", 40, 100, false, false, true, "KEY_AAAA x",
+       {0, 0, 0, 1, 0, 0}},
+      {"name does not fit", "x KEY_AAAA KEY_LONG", 12, 100, false, false, true, "x kv long-value",
+       {1, 1, 0, 0, 0, 0}},
+      {"tail does not fit", "KEY_AAAA tail", 6, 100, false, false, true, "kv tail",
+       {1, 0, 0, 0, 0, 0}},
+      {"changed right after the indentation", "  KEY_AAAA x", 40, 100, true, false, true, "kv x",
+       {1, 0, 0, 0, 0, 0}},
+      {"room past the bound", "KEY_AAAA", 40, 30, false, true, true, "kv", {1, 0, 0, 0, 0, 0}},
+      {"line past the bound", "KEY_LONG KEY_LONG", 40, 20, false, false, false, "", {}},
+      {"outruns its lookups", outrun.c_str(), 200, 1000, false, true, true, nullptr,
+       {1, 0, 0, 0, 0, 0}},
+      {"no name", "  x y", 40, 100, true, false, true, "x y", {0, 0, 0, 0, 0, 0}},
+      {"kept lookup", "x KEY_AAAA", 40, 100, false, true, true, "x kv", {1, 0, 0, 0, 0, 0},
+       "KEY_AAAA"},
+      {"kept lookup retired", "x KEY_AAAA", 40, 100, false, false, true, "x KEY_AAAA",
+       {0, 0, 0, 0, 0, 0}, "KEY_AAAA", "KEY_AAAA"},
+      {"kept lookup of a name defined since", "x NEW_NAME", 40, 100, false, true, true, "x nv",
+       {0, 0, 0, 0, 0, 0, 1}, "NEW_NAME", nullptr, "NEW_NAME"},
+      {"kept lookup of a name defined anew", "x KEY_AAAA", 40, 100, false, true, true, "x nv",
+       {0, 0, 0, 0, 0, 0, 1}, "KEY_AAAA", "KEY_AAAA", "KEY_AAAA"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    DefineList defines;
-    ASSERT_FALSE(defines.AddDefine("KEY_AAAA", "kv"));
-    ASSERT_FALSE(defines.AddDefine("KEY_LONG", "long-value"));
-    ASSERT_FALSE(defines.AddDefine("KEY_BRAC", "{x}"));
-    ASSERT_FALSE(defines.AddDefine("KEY_FORM", "KEY_AAAA"));
-    ASSERT_FALSE(defines.AddDefine("AAAAAAAB", "1"));
-    ASSERT_FALSE(defines.AddDefine("AAABCDEF", "2"));
-    if (c.ahead != nullptr) defines.PrefetchEntry(c.ahead, std::strlen(c.ahead));
-    if (c.retire != nullptr) defines.RetireDefine(c.retire);
-    if (c.define != nullptr) {
-      ASSERT_FALSE(defines.AddDefine(c.define, "nv"));
-    }
-    CheckLineMeantForTheRoom(defines, c.line, c.room, c.bound, c.drop_indent,
-                             {c.placed, c.fits, c.made != nullptr ? c.made : many + " kv", c.hits});
+  for (const RoomCase& c : cases) {
+    CheckLineMeantForTheRoom(c,
+                             {{"KEY_AAAA", "kv"},
+                              {"KEY_LONG", "long-value"},
+                              {"KEY_BRAC", "{x}"},
+                              {"KEY_FORM", "KEY_AAAA"},
+                              {"AAAAAAAB", "1"},
+                              {"AAABCDEF", "2"}},
+                             many + " kv");
   }
 }
 
