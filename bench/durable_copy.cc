@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// durable_copy [--bytes N] TARGET FILE...
+// durable_copy [--crlf] [--bytes N] TARGET FILE...
 //
 // A reference for the benchmark: `cat FILE... > TARGET`, but with the
 // output put in place the way marloven puts its own: written to a new file
@@ -8,7 +8,10 @@
 // this costs next to cat is what any tool pays for replacing a file safely,
 // before it does any work on the bytes. With --bytes, only the first N
 // bytes read are written (all are still read): a tool that reads as much
-// as cat and writes N bytes pays at least this.
+// as cat and writes N bytes pays at least this. With --crlf, every line
+// feed is written as CR LF, a line at a time through an output buffer of
+// its own, the least work a tool that writes the lines of a text with CR
+// LF ends does on them (--bytes then counts the bytes written).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,6 +29,8 @@ int Fail(const std::string& what) {
   return 1;
 }
 
+constexpr size_t kBufferSize = size_t{1} << 20;
+
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
     const ssize_t n = write(fd, data, size);
@@ -39,22 +44,82 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
+// Writes what it is given to `fd`, at most `left` bytes of it, with each
+// line feed turned into CR LF when `crlf` is set.
+class Output {
+ public:
+  Output(int fd, bool crlf, unsigned long long left) : fd_(fd), crlf_(crlf), left_(left) {
+    if (crlf_) buffer_.resize(kBufferSize);
+  }
+
+  bool Write(const char* data, size_t size) {
+    if (!crlf_) {
+      const size_t take = size < left_ ? size : static_cast<size_t>(left_);
+      left_ -= take;
+      return WriteAll(fd_, data, take);
+    }
+    const char* const end = data + size;
+    while (data < end) {
+      const char* line_feed = static_cast<const char*>(std::memchr(data, '\n', end - data));
+      const size_t length = (line_feed != nullptr ? line_feed : end) - data;
+      if (!Put(data, length)) return false;
+      if (line_feed == nullptr) break;
+      if (!Put("\r\n", 2)) return false;
+      data = line_feed + 1;
+    }
+    return true;
+  }
+
+  bool Flush() {
+    const bool ok = WriteAll(fd_, buffer_.data(), used_);
+    used_ = 0;
+    return ok;
+  }
+
+ private:
+  bool Put(const char* data, size_t size) {
+    if (size > left_) size = static_cast<size_t>(left_);
+    left_ -= size;
+    if (used_ + size > buffer_.size()) {
+      if (!Flush()) return false;
+      if (size > buffer_.size()) return WriteAll(fd_, data, size);
+    }
+    std::memcpy(buffer_.data() + used_, data, size);
+    used_ += size;
+    return true;
+  }
+
+  int fd_;
+  bool crlf_;
+  unsigned long long left_;  // bytes still to be written
+  std::vector<char> buffer_;
+  size_t used_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int first = 1;
-  unsigned long long left = ~0ULL;  // bytes still to be written
-  if (argc > 2 && std::strcmp(argv[1], "--bytes") == 0) {
-    char* end = nullptr;
-    left = std::strtoull(argv[2], &end, 10);
-    if (*argv[2] == '\0' || *end != '\0') {
-      std::fprintf(stderr, "durable_copy: --bytes takes a number\n");
-      return 2;
+  unsigned long long left = ~0ULL;  // bytes to be written at most
+  bool crlf = false;
+  for (;;) {
+    if (first < argc && std::strcmp(argv[first], "--crlf") == 0) {
+      crlf = true;
+      ++first;
+    } else if (first + 1 < argc && std::strcmp(argv[first], "--bytes") == 0) {
+      char* end = nullptr;
+      left = std::strtoull(argv[first + 1], &end, 10);
+      if (*argv[first + 1] == '\0' || *end != '\0') {
+        std::fprintf(stderr, "durable_copy: --bytes takes a number\n");
+        return 2;
+      }
+      first += 2;
+    } else {
+      break;
     }
-    first = 3;
   }
   if (argc - first < 2) {
-    std::fprintf(stderr, "usage: durable_copy [--bytes N] TARGET FILE...\n");
+    std::fprintf(stderr, "usage: durable_copy [--crlf] [--bytes N] TARGET FILE...\n");
     return 2;
   }
   const std::string target = argv[first];
@@ -65,7 +130,8 @@ int main(int argc, char** argv) {
   const int out = mkostemp(temporary.data(), O_CLOEXEC);
   if (out < 0) return Fail("cannot make a file beside " + target);
 
-  std::vector<char> buffer(size_t{1} << 20);
+  std::vector<char> buffer(kBufferSize);
+  Output output(out, crlf, left);
   for (int i = first + 1; i < argc; ++i) {
     const int in = open(argv[i], O_RDONLY | O_CLOEXEC);
     if (in < 0) {
@@ -80,15 +146,16 @@ int main(int argc, char** argv) {
         unlink(temporary.c_str());
         return Fail(std::string("cannot read ") + argv[i]);
       }
-      const size_t take =
-          static_cast<unsigned long long>(n) < left ? static_cast<size_t>(n) : static_cast<size_t>(left);
-      left -= take;
-      if (!WriteAll(out, buffer.data(), take)) {
+      if (!output.Write(buffer.data(), static_cast<size_t>(n))) {
         unlink(temporary.c_str());
         return Fail("cannot write " + temporary);
       }
     }
     close(in);
+  }
+  if (!output.Flush()) {
+    unlink(temporary.c_str());
+    return Fail("cannot write " + temporary);
   }
 #ifdef __linux__
   // Write-back starts at once, as marloven starts it before its check.

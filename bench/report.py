@@ -44,6 +44,7 @@ TOOLS = [
     ("marloven-early", "marloven, check fails at top"),
     ("cat", "cat"),
     ("durable-copy", "cat, replacing its output safely"),
+    ("crlf-copy", "the same, lines ending CR LF"),
     ("cpp-trad", "cpp -P -traditional-cpp"),
     ("cpp", "cpp -P"),
     ("m4", "m4 -P"),
@@ -229,6 +230,7 @@ def cmd_table(args):
             base[style_of(manifest)] = {t: med(times, t) for t in ("marloven", "marloven-early")}
     mls = [t for t in ("marloven", "marloven-early") if t in dict(present)]
     durable = "durable-copy" in dict(present)
+    crlf = "crlf-copy" in dict(present)
     if mls:
         head = list(key_head)
         for t in mls:
@@ -236,6 +238,8 @@ def cmd_table(args):
             head += [f"marloven{tag} / cpp-trad", f"marloven{tag} / cat"]
             if durable:
                 head.append(f"marloven{tag} / cat replacing safely")
+            if crlf:
+                head.append(f"marloven{tag} / the same, CR LF")
             head.append(f"marloven{tag}(N) / (0)")
         w("| " + " | ".join(head) + " |")
         w("|" + "|".join(["---:"] * len(head)) + "|")
@@ -247,6 +251,8 @@ def cmd_table(args):
                         fmt_ratio(ratio(m, med(times, "cat")))]
                 if durable:
                     row.append(fmt_ratio(ratio(m, med(times, "durable-copy"))))
+                if crlf:
+                    row.append(fmt_ratio(ratio(m, med(times, "crlf-copy"))))
                 row.append(fmt_ratio(ratio(m, base.get(style_of(manifest), {}).get(t))))
             w("| " + " | ".join(row) + " |")
         w("")

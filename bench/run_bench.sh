@@ -185,6 +185,7 @@ for f in json.load(open(sys.argv[1]))["variants"]["rxs"]["files"]: print(f)' "$w
   cmds+=(--cmd cat "$work/rxs" "cat$cat_files >$(printf %q "$out/cat.out")")
   if [ -n "$durable_copy" ]; then
     cmds+=(--cmd durable-copy "$work/rxs" "$(quote_args "$durable_copy" "$out/durable-copy.out")$cat_files")
+    cmds+=(--cmd crlf-copy "$work/rxs" "$(quote_args "$durable_copy" --crlf "$out/crlf-copy.out")$cat_files")
   fi
   if have cpp; then
     cmds+=(--cmd cpp-trad "$work/cpp"
@@ -205,6 +206,9 @@ for f in json.load(open(sys.argv[1]))["variants"]["rxs"]["files"]: print(f)' "$w
   fi
   if [ -n "$durable_copy" ] && ! cmp -s "$out/cat.out" "$out/durable-copy.out"; then
     echo "WARNING: durable-copy: output differs from cat's" >&2
+  fi
+  if [ -n "$durable_copy" ] && ! python3 -c 'import sys; a, b = (open(f, "rb").read() for f in sys.argv[1:]); sys.exit(a != b.replace(b"\n", b"\r\n"))' "$out/crlf-copy.out" "$out/cat.out"; then
+    echo "WARNING: crlf-copy: output is not cat's with CR LF line ends" >&2
   fi
   check() { python3 "$here/report.py" check "$work/manifest.json" "$@" >&2; }
   if [ $have_marloven -eq 1 ]; then
