@@ -9,18 +9,23 @@
 // before it does any work on the bytes. With --bytes, only the first N
 // bytes read are written (all are still read): a tool that reads as much
 // as cat and writes N bytes pays at least this. With --crlf, every line
-// feed is written as CR LF, a line at a time through an output buffer of
-// its own, the least work a tool that writes the lines of a text with CR
-// LF ends does on them (--bytes then counts the bytes written).
+// feed is written as CR LF, through an output buffer of its own: about the
+// least work a tool that writes the lines of a text with CR LF ends does
+// on them (--bytes then counts the bytes written).
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -45,48 +50,111 @@ bool WriteAll(int fd, const char* data, size_t size) {
 }
 
 // Writes what it is given to `fd`, at most `left` bytes of it, with each
-// line feed turned into CR LF when `crlf` is set.
+// line feed turned into CR LF when `crlf` is set. The line feeds are found
+// 32 bytes at a time (AVX2) or eight (elsewhere), and each line is copied
+// in steps of 16 bytes that may run past its end (the buffers have room
+// for that), so that a line costs a few word operations, not two calls.
 class Output {
  public:
+  static constexpr size_t kSlack = 32;  // bytes a copy or a search may run past the end
+
   Output(int fd, bool crlf, unsigned long long left) : fd_(fd), crlf_(crlf), left_(left) {
-    if (crlf_) buffer_.resize(kBufferSize);
+    if (crlf_) buffer_.resize(kBufferSize + kSlack);
   }
 
+  // `data` has kSlack readable bytes after `size`.
   bool Write(const char* data, size_t size) {
-    if (!crlf_) {
-      const size_t take = size < left_ ? size : static_cast<size_t>(left_);
-      left_ -= take;
-      return WriteAll(fd_, data, take);
-    }
-    const char* const end = data + size;
-    while (data < end) {
-      const char* line_feed = static_cast<const char*>(std::memchr(data, '\n', end - data));
-      const size_t length = (line_feed != nullptr ? line_feed : end) - data;
-      if (!Put(data, length)) return false;
-      if (line_feed == nullptr) break;
-      if (!Put("\r\n", 2)) return false;
-      data = line_feed + 1;
-    }
-    return true;
+    if (!crlf_) return WriteCounted(data, size);
+    size_t start = 0;  // where the line at hand begins
+#if defined(__x86_64__) && defined(__GNUC__)
+    const bool ok = __builtin_cpu_supports("avx2") ? SplitAvx2(data, size, &start)
+                                                   : Split(data, size, &start);
+#else
+    const bool ok = Split(data, size, &start);
+#endif
+    // The last line of a read goes on with the next read.
+    return ok && Put(data + start, size - start);
   }
 
   bool Flush() {
-    const bool ok = WriteAll(fd_, buffer_.data(), used_);
+    const bool ok = WriteCounted(buffer_.data(), used_);
     used_ = 0;
     return ok;
   }
 
  private:
-  bool Put(const char* data, size_t size) {
-    if (size > left_) size = static_cast<size_t>(left_);
-    left_ -= size;
-    if (used_ + size > buffer_.size()) {
+  static constexpr uint64_t kOnes = 0x0101010101010101ull;
+
+  // Puts each line of data[*start, size) that ends with a line feed, eight
+  // bytes looked at a time; *start is then where the rest begins.
+  bool Split(const char* data, size_t size, size_t* start) {
+    for (size_t word = 0; word < size; word += 8) {
+      uint64_t bytes;
+      std::memcpy(&bytes, data + word, 8);
+      const uint64_t x = bytes ^ (kOnes * '\n');
+      // The high bit of each byte that is a line feed.
+      uint64_t feeds = ~(((x & (kOnes * 0x7F)) + kOnes * 0x7F) | x) & (kOnes * 0x80);
+      if (size - word < 8) feeds &= (uint64_t{1} << ((size - word) * 8)) - 1;
+      if (!PutLines(data, word, feeds, 8, start)) return false;
+    }
+    return true;
+  }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+  // The same, 32 bytes at a time (reads up to 31 bytes past `size`).
+  [[gnu::target("avx2")]] bool SplitAvx2(const char* data, size_t size, size_t* start) {
+    const __m256i line_feed = _mm256_set1_epi8('\n');
+    for (size_t block = 0; block < size; block += 32) {
+      const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + block));
+      uint64_t feeds = static_cast<uint32_t>(
+          _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, line_feed)));
+      if (size - block < 32) feeds &= (uint64_t{1} << (size - block)) - 1;
+      if (!PutLines(data, block, feeds, 1, start)) return false;
+    }
+    return true;
+  }
+#endif
+
+  // Puts the lines ending at the line feeds of `feeds` (one bit for each,
+  // `step` bits a byte, from data[from]).
+  bool PutLines(const char* data, size_t from, uint64_t feeds, unsigned step, size_t* start) {
+    while (feeds != 0) {
+      const size_t at = from + static_cast<size_t>(__builtin_ctzll(feeds)) / step;
+      feeds &= feeds - 1;
+      if (!PutLine(data + *start, at - *start)) return false;
+      *start = at + 1;
+    }
+    return true;
+  }
+
+  // Puts a line and CR LF into the buffer.
+  bool PutLine(const char* line, size_t size) {
+    if (used_ + size + 2 > kBufferSize) {
       if (!Flush()) return false;
-      if (size > buffer_.size()) return WriteAll(fd_, data, size);
+      if (size + 2 > kBufferSize) return Put(line, size) && Put("\r\n", 2);
+    }
+    char* to = buffer_.data() + used_;
+    for (size_t k = 0; k < size; k += 16) std::memcpy(to + k, line + k, 16);
+    to[size] = '\r';
+    to[size + 1] = '\n';
+    used_ += size + 2;
+    return true;
+  }
+
+  bool Put(const char* data, size_t size) {
+    if (used_ + size > kBufferSize) {
+      if (!Flush()) return false;
+      if (size > kBufferSize) return WriteCounted(data, size);
     }
     std::memcpy(buffer_.data() + used_, data, size);
     used_ += size;
     return true;
+  }
+
+  bool WriteCounted(const char* data, size_t size) {
+    if (size > left_) size = static_cast<size_t>(left_);
+    left_ -= size;
+    return WriteAll(fd_, data, size);
   }
 
   int fd_;
@@ -130,7 +198,7 @@ int main(int argc, char** argv) {
   const int out = mkostemp(temporary.data(), O_CLOEXEC);
   if (out < 0) return Fail("cannot make a file beside " + target);
 
-  std::vector<char> buffer(kBufferSize);
+  std::vector<char> buffer(kBufferSize + Output::kSlack);
   Output output(out, crlf, left);
   for (int i = first + 1; i < argc; ++i) {
     const int in = open(argv[i], O_RDONLY | O_CLOEXEC);
@@ -139,7 +207,7 @@ int main(int argc, char** argv) {
       return Fail(std::string("cannot open ") + argv[i]);
     }
     for (;;) {
-      const ssize_t n = read(in, buffer.data(), buffer.size());
+      const ssize_t n = read(in, buffer.data(), kBufferSize);
       if (n == 0) break;
       if (n < 0) {
         if (errno == EINTR) continue;
